@@ -1,0 +1,115 @@
+// X11 window driving for screenshots and black-box tests: plain Xlib for
+// finding and reading windows, the XTEST extension for real key presses
+// (which the program cannot tell from a keyboard's).
+#include "xwindow.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool titled(Display* display, Window window, const std::string& title)
+{
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name)
+        return false;
+    const bool match = title == name;
+    XFree(name);
+    return match;
+}
+
+Window findTitled(Display* display, Window parent, const std::string& title)
+{
+    Window root, ignored, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &ignored, &children, &count))
+        return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        XWindowAttributes attributes;
+        if (titled(display, children[i], title) &&
+            XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            found = children[i];
+        else
+            found = findTitled(display, children[i], title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+Window waitForWindow(Display* display, const std::string& title, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        const Window window = findTitled(display, DefaultRootWindow(display), title);
+        if (window != None || std::chrono::steady_clock::now() >= deadline)
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void placeOnScreen(Display* display, Window window)
+{
+    XMoveWindow(display, window, 0, 0);
+    XSync(display, False);
+}
+
+bool windowSize(Display* display, Window window, int* width, int* height)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
+bool typeKey(Display* display, Window window, KeySym key)
+{
+    const KeyCode code = XKeysymToKeycode(display, key);
+    if (code == 0)
+        return false;
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+bool grabWindow(Display* display, Window window, int* width, int* height, std::string* rgb)
+{
+    if (!windowSize(display, window, width, height))
+        return false;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(*width), unsigned(*height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    rgb->resize(size_t(*width) * size_t(*height) * 3);
+    size_t at = 0;
+    for (int y = 0; y < *height; ++y) {
+        for (int x = 0; x < *width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            (*rgb)[at++] = char((pixel & image->red_mask) >> 16);
+            (*rgb)[at++] = char((pixel & image->green_mask) >> 8);
+            (*rgb)[at++] = char(pixel & image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+bool saveWindowPng(Display* display, Window window, const std::string& path)
+{
+    int width = 0, height = 0;
+    std::string rgb;
+    return grabWindow(display, window, &width, &height, &rgb) &&
+           stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}

@@ -1,0 +1,27 @@
+// Driving a top-level X window from outside its program: find it by title,
+// read its size, type a key into it and save its pixels as a PNG. Used by
+// the run script's screenshot on a virtual display and by the tests.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+// Polls the window tree until a window titled `title` appears and is mapped,
+// or `timeoutMs` passes; returns None then.
+Window waitForWindow(Display* display, const std::string& title, int timeoutMs);
+
+// Moves the window to the screen's top-left corner, as a window manager
+// would place it. Without one, a toolkit's default position can leave the
+// window hanging a pixel off the screen, and X cannot read such a window.
+void placeOnScreen(Display* display, Window window);
+
+bool windowSize(Display* display, Window window, int* width, int* height);
+
+// Focuses the window and presses and releases the key, as a user would.
+bool typeKey(Display* display, Window window, KeySym key);
+
+// Reads the window's pixels as tightly packed RGB rows, top row first.
+bool grabWindow(Display* display, Window window, int* width, int* height, std::string* rgb);
+
+bool saveWindowPng(Display* display, Window window, const std::string& path);
