@@ -12,17 +12,9 @@ if [[ -n ${DISPLAY:-} ]]; then
   exec ./emboss-cube "$@"
 fi
 
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$displayfile" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$displayfile"' EXIT
-for _ in $(seq 100); do [[ -s $displayfile ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$displayfile")"
-
-echo "No display: running the viewer on virtual display $DISPLAY"
-./emboss-cube "$@" &
-viewer=$!
+echo "No display: running the viewer on a virtual one."
 picture="$PWD/emboss-cube.png"
-./snapshot Teksturowanie 3 "$picture" --quit
-wait "$viewer"
-echo "The viewer ran and ended with Esc. Picture of its window: $picture"
+../tools/with-xvfb.sh bash -c \
+  './emboss-cube "${@:2}" & viewer=$!; ./snapshot Teksturowanie 3 "$1" --quit; wait "$viewer"' \
+  run "$picture" "$@"
+echo "The viewer ran for a few seconds and ended with Esc. Picture of its window: $picture"
