@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Renders, with the viewer's own code and the shipped data/, the reference
+# frame at spin angle 0 that the picture tests compare against (also shown in
+# the README) and the README's animation of a quarter turn. Run it when the
+# picture is meant to change, look at the results, and commit them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+tools/build.sh
+frames=$(mktemp -d)
+trap 'rm -rf "$frames"' EXIT
+
+tools/with-xvfb.sh build/tests/render/render-frames data "$frames" 0 0 1
+cp "$frames/frame-000.png" tests/render/frame-angle0.png
+
+tools/with-xvfb.sh build/tests/render/render-frames data "$frames" 0 4.5 20
+build/apng-join docs/quarter-turn.png 100 "$frames"/frame-*.png
+echo "Wrote tests/render/frame-angle0.png and docs/quarter-turn.png"
