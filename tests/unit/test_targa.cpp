@@ -1,0 +1,433 @@
+// Reading TGA files: the byte swap, the accepted subset, and every way a file
+// can be refused. Each fixture is built byte by byte in a temporary folder.
+#include "Targa.h"
+
+#include "fixtures.h"
+#include "promptly.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The test executable is linked with --wrap=malloc, so the reader's
+// allocations pass through here: the only way to see that a header which
+// promises gigabytes is refused before anything that size is asked for.
+namespace {
+std::atomic<bool> watchingAllocations{false};
+std::atomic<size_t> largestAllocation{0};
+} // namespace
+
+extern "C" void* __real_malloc(size_t size);
+extern "C" void* __wrap_malloc(size_t size)
+{
+    if (watchingAllocations.load(std::memory_order_relaxed)) {
+        size_t seen = largestAllocation.load(std::memory_order_relaxed);
+        while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+        }
+    }
+    return __real_malloc(size);
+}
+
+// Beside TARGAINFO itself, in the global namespace, where GoogleTest's
+// assertions look for them.
+static bool operator==(const TARGAINFO& a, const TARGAINFO& b)
+{
+    return a.bpp == b.bpp && a.width == b.width && a.height == b.height;
+}
+
+static void PrintTo(const TARGAINFO& info, std::ostream* out)
+{
+    *out << "{bpp " << info.bpp << ", width " << info.width << ", height " << info.height << "}";
+}
+
+namespace {
+
+// Any value a well-behaved reader would never write by itself.
+const TARGAINFO untouched = {777, 888, 999};
+
+TARGAINFO infoOf(GLuint bpp, GLuint width, GLuint height) { return {bpp, width, height}; }
+
+struct Loaded {
+    bool ok = false;
+    std::string pixels;  // the returned buffer, width x height x bpp / 8 bytes
+    TARGAINFO info = untouched;
+};
+
+Loaded load(const std::string& path)
+{
+    Loaded result;
+    GLubyte* bits = LoadTGAImage(path.c_str(), &result.info);
+    if (bits) {
+        result.ok = true;
+        const size_t size = size_t(result.info.width) * result.info.height * (result.info.bpp / 8);
+        result.pixels.assign(reinterpret_cast<const char*>(bits), size);
+        free(bits);
+    }
+    return result;
+}
+
+Loaded loadBytes(const TempDir& dir, const std::string& bytes)
+{
+    const std::string path = dir.file("image.tga");
+    writeFile(path, bytes);
+    return load(path);
+}
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out.push_back(char(v));
+    return out;
+}
+
+// `count` bytes that differ from their neighbours, so a pixel or row out of
+// place cannot go unnoticed.
+std::string pattern(size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(char((i * 7 + 1) % 251));
+    return out;
+}
+
+// The file's B, G, R(, A) turned into R, G, B(, A), written out by hand.
+std::string swappedRedBlue(const std::string& pixels, size_t bytesPerPixel)
+{
+    std::string out = pixels;
+    for (size_t i = 0; i + bytesPerPixel <= out.size(); i += bytesPerPixel)
+        std::swap(out[i], out[i + 2]);
+    return out;
+}
+
+// ----------------------------------------------------------------- accepted
+
+TEST(LoadTGAImage, SwapsBlueAndRedInEveryPixel)
+{
+    struct Case {
+        const char* what;
+        unsigned width, height, bpp;
+        std::string filePixels;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"24-bit 1x1", 1, 1, 24, bytes({0x10, 0x20, 0x30}), bytes({0x30, 0x20, 0x10})},
+        {"32-bit 1x1", 1, 1, 32, bytes({0x10, 0x20, 0x30, 0x40}),
+         bytes({0x30, 0x20, 0x10, 0x40})},
+        {"24-bit 2x1", 2, 1, 24, bytes({1, 2, 3, 4, 5, 6}), bytes({3, 2, 1, 6, 5, 4})},
+        {"24-bit 1x2", 1, 2, 24, bytes({1, 2, 3, 4, 5, 6}), bytes({3, 2, 1, 6, 5, 4})},
+        {"32-bit 2x2", 2, 2, 32, bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
+         bytes({3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 15, 14, 13, 16})},
+        {"24-bit 5x3, rows of 15 bytes", 5, 3, 24, pattern(45), swappedRedBlue(pattern(45), 3)},
+        {"24-bit 257x3", 257, 3, 24, pattern(257 * 3 * 3), swappedRedBlue(pattern(257 * 9), 3)},
+        {"32-bit 3x5", 3, 5, 32, pattern(60), swappedRedBlue(pattern(60), 4)},
+        {"24-bit 300x1", 300, 1, 24, pattern(900), swappedRedBlue(pattern(900), 3)},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, c.filePixels));
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height));
+        EXPECT_EQ(got.pixels, c.expected);
+    }
+}
+
+TEST(LoadTGAImage, OddWidthGivesPackedRows)
+{
+    // 5 pixels of 3 bytes: 15 per row, no padding to 16.
+    TempDir dir;
+    const std::string rgb = pattern(45);
+    const Loaded got = loadBytes(dir, tgaFromRgb(5, 3, rgb));
+    ASSERT_TRUE(got.ok);
+    EXPECT_EQ(got.info, infoOf(24, 5, 3));
+    EXPECT_EQ(got.pixels, rgb);
+}
+
+TEST(LoadTGAImage, KeepsTheFilesRowOrderWhateverTheDescriptorSays)
+{
+    // Three rows of 2 pixels each; the rows come back in file order whether
+    // the descriptor claims top-left or bottom-left origin.
+    const std::string rows = bytes({1, 1, 1, 2, 2, 2,   //
+                                    3, 3, 3, 4, 4, 4,   //
+                                    5, 5, 5, 6, 6, 6}) +
+                             bytes({10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
+    const std::string rgb = bytes({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6}) +
+                            bytes({30, 20, 10, 60, 50, 40, 90, 80, 70, 120, 110, 100});
+    TempDir dir;
+    for (const int descriptor : {0x00, 0x20, 0x10, 0x30, 0x08, 0x28, 0xff}) {
+        SCOPED_TRACE("descriptor " + std::to_string(descriptor));
+        const Loaded got =
+            loadBytes(dir, tgaFile(2, 5, 24, rows, static_cast<unsigned char>(descriptor)));
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.info, infoOf(24, 2, 5));
+        EXPECT_EQ(got.pixels, rgb);
+    }
+}
+
+TEST(LoadTGAImage, IgnoresBytesAfterThePixelData)
+{
+    TempDir dir;
+    const std::string pixels = pattern(2 * 2 * 4);
+    const Loaded plain = loadBytes(dir, tgaFile(2, 2, 32, pixels));
+    ASSERT_TRUE(plain.ok);
+    const std::string trailers[] = {
+        std::string(1, '\xff'),
+        pattern(1000),
+        // A version 2 footer: extension and developer offsets and signature.
+        std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0'),
+    };
+    for (const auto& trailer : trailers) {
+        const Loaded got = loadBytes(dir, tgaFile(2, 2, 32, pixels) + trailer);
+        ASSERT_TRUE(got.ok) << trailer.size() << " trailing bytes";
+        EXPECT_EQ(got.info, plain.info);
+        EXPECT_EQ(got.pixels, plain.pixels) << trailer.size() << " trailing bytes";
+    }
+}
+
+TEST(LoadTGAImage, ReadsTheLargestDimensionsAsLittleEndian)
+{
+    // High bytes set in both dimensions: a big-endian read or a signed byte
+    // would give a different size.
+    TempDir dir;
+    struct Case {
+        unsigned width, height;
+    };
+    for (const Case c : {Case{256, 1}, Case{1, 258}, Case{0x1ff, 2}, Case{2, 0x180}}) {
+        const std::string pixels = pattern(size_t(c.width) * c.height * 3);
+        const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, 24, pixels));
+        ASSERT_TRUE(got.ok) << c.width << "x" << c.height;
+        EXPECT_EQ(got.info, infoOf(24, c.width, c.height));
+        EXPECT_EQ(got.pixels, swappedRedBlue(pixels, 3));
+    }
+}
+
+// ----------------------------------------------------------------- rejected
+
+TEST(LoadTGAImage, RefusesAnyOtherFirstTwelveBytesAndLeavesInfoAlone)
+{
+    const std::string good = tgaFile(1, 1, 24, bytes({1, 2, 3}));
+    struct Case {
+        std::string what;
+        std::string file;
+    };
+    std::vector<Case> cases;
+    {
+        // Right in every respect but for a one-byte image ID after the header.
+        std::string withId = good;
+        withId[0] = 1;
+        withId.insert(18, "x");
+        cases.push_back({"ID length 1", withId});
+    }
+    for (const int type : {0, 1, 3, 9, 10, 11, 32, 33}) {
+        std::string file = good;
+        file[2] = char(type);
+        cases.push_back({"image type " + std::to_string(type), file});
+    }
+    {
+        std::string file = good;
+        file[1] = 1;
+        cases.push_back({"colour map type 1", file});
+    }
+    for (int at = 3; at <= 11; ++at)
+        for (const int value : {0x01, 0x80, 0xff}) {
+            std::string file = good;
+            file[size_t(at)] = char(value);
+            cases.push_back({"byte " + std::to_string(at) + " = " + std::to_string(value), file});
+        }
+    TempDir dir;
+    for (const auto& c : cases) {
+        const Loaded got = loadBytes(dir, c.file);
+        EXPECT_FALSE(got.ok) << c.what;
+        EXPECT_EQ(got.info, untouched) << c.what;
+    }
+    // The unchanged file does load: the cases above fail for their one byte.
+    EXPECT_TRUE(loadBytes(dir, good).ok);
+}
+
+TEST(LoadTGAImage, RefusesOtherDepthsAfterReportingTheHeader)
+{
+    TempDir dir;
+    for (const unsigned bpp : {0u, 1u, 8u, 15u, 16u, 23u, 25u, 31u, 33u, 48u, 64u, 255u}) {
+        // Enough bytes behind the header for any of these depths.
+        const Loaded got = loadBytes(dir, tgaFile(3, 2, bpp, pattern(3 * 2 * 32)));
+        EXPECT_FALSE(got.ok) << "depth " << bpp;
+        EXPECT_EQ(got.info, infoOf(bpp, 3, 2)) << "depth " << bpp;
+    }
+}
+
+TEST(LoadTGAImage, RefusesAZeroDimension)
+{
+    struct Case {
+        unsigned width, height, bpp;
+    };
+    TempDir dir;
+    for (const Case c : {Case{0, 3, 24}, Case{3, 0, 24}, Case{0, 0, 32}, Case{0, 0x100, 32},
+                         Case{0x100, 0, 24}}) {
+        const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, pattern(4096)));
+        EXPECT_FALSE(got.ok) << c.width << "x" << c.height;
+        EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height)) << c.width << "x" << c.height;
+    }
+}
+
+TEST(LoadTGAImage, RefusesWhatIsNotARegularFile)
+{
+    TempDir dir;
+    EXPECT_FALSE(load(dir.file("missing.tga")).ok);
+    EXPECT_EQ(load(dir.file("missing.tga")).info, untouched);
+    EXPECT_FALSE(load(dir.file("no-such-folder/a.tga")).ok);
+    EXPECT_FALSE(load("").ok);
+    EXPECT_EQ(load(dir.path()).info, untouched);
+    EXPECT_FALSE(load(dir.path()).ok);
+    // A folder named like an image.
+    ASSERT_EQ(0, mkdir(dir.file("folder.tga").c_str(), 0700));
+    EXPECT_FALSE(load(dir.file("folder.tga")).ok);
+}
+
+TEST(LoadTGAImage, RefusesAFifoWithoutWaitingForAWriter)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.tga");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    Loaded got;
+    got.ok = true;
+    EXPECT_TRUE(finishesWithin(std::chrono::seconds(2), fifo, [&] { got = load(fifo); }))
+        << "LoadTGAImage blocked on a FIFO with no writer";
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.info, untouched);
+}
+
+TEST(LoadTGAImage, RefusesAFileThatEndsInsideTheHeaderWithoutTouchingInfo)
+{
+    // A valid header cut short; whatever was not read must not reach info.
+    const std::string good = tgaFile(0x0102, 0x0304, 24, std::string());
+    TempDir dir;
+    for (const size_t length : {0, 1, 2, 11, 12, 13, 14, 15, 16, 17}) {
+        const Loaded got = loadBytes(dir, good.substr(0, length));
+        EXPECT_FALSE(got.ok) << length << " bytes";
+        EXPECT_EQ(got.info, untouched) << length << " bytes";
+    }
+}
+
+TEST(LoadTGAImage, RefusesAFileThatEndsInsideThePixelData)
+{
+    TempDir dir;
+    struct Case {
+        unsigned width, height, bpp;
+        size_t present;  // pixel bytes actually in the file
+    };
+    const Case cases[] = {
+        {2, 2, 24, 11}, {2, 2, 24, 6}, {2, 2, 24, 0}, {1, 1, 32, 3},
+        {5, 3, 24, 44}, {64, 64, 32, 64 * 64 * 4 - 1},
+    };
+    for (const auto& c : cases) {
+        const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, pattern(c.present)));
+        EXPECT_FALSE(got.ok) << c.width << "x" << c.height << "x" << c.bpp << " with "
+                             << c.present << " pixel bytes";
+        EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height));
+    }
+}
+
+TEST(LoadTGAImage, SizeIsCountedWithoutWrapping)
+{
+    // 32768 x 32769 pixels of 4 bytes is 2^32 + 131072 bytes: in 32 bits
+    // that wraps to 131072, exactly what this file holds. A wrapped count
+    // would hand back a buffer a tiny fraction of the size the header gives.
+    TempDir dir;
+    const Loaded got = loadBytes(dir, tgaFile(32768, 32769, 32, pattern(131072)));
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.info, infoOf(32, 32768, 32769));
+}
+
+TEST(LoadTGAImage, AHugeHeaderOnATinyFileIsRefusedQuicklyWithoutAHugeAllocation)
+{
+    TempDir dir;
+    const std::string path = dir.file("huge.tga");
+    writeFile(path, tgaFile(65535, 65535, 32, pattern(64)));
+
+    // In a child with a capped address space, so a reader that does reach
+    // for 16 GiB and touch it takes down only the child.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        alarm(10);
+        long pages = 0;
+        if (FILE* statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            fclose(statm);
+        }
+        const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (512u << 20);
+        const rlimit limit = {cap, cap};
+        setrlimit(RLIMIT_AS, &limit);
+
+        TARGAINFO info = untouched;
+        largestAllocation = 0;
+        watchingAllocations = true;
+        const auto start = std::chrono::steady_clock::now();
+        GLubyte* bits = LoadTGAImage(path.c_str(), &info);
+        const auto took = std::chrono::steady_clock::now() - start;
+        watchingAllocations = false;
+        if (bits)
+            _exit(1);
+        if (largestAllocation > (1u << 20))
+            _exit(2);
+        if (took > std::chrono::seconds(1))
+            _exit(3);
+        if (!(info == infoOf(32, 65535, 65535)))
+            _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status)
+                                   << " (SIGALRM: the call hung)";
+    switch (WEXITSTATUS(status)) {
+    case 0:
+        break;
+    case 1:
+        ADD_FAILURE() << "a 16 GiB image was accepted from a 82-byte file";
+        break;
+    case 2:
+        ADD_FAILURE() << "more than 1 MiB was requested for an 82-byte file";
+        break;
+    case 3:
+        ADD_FAILURE() << "refusing took more than a second";
+        break;
+    case 4:
+        ADD_FAILURE() << "info does not hold the header's 65535 x 65535 x 32";
+        break;
+    default:
+        ADD_FAILURE() << "the child exited with " << WEXITSTATUS(status);
+    }
+}
+
+// The watch on allocations is itself working: an ordinary load is seen.
+TEST(LoadTGAImage, AllocationWatchSeesTheBuffer)
+{
+    TempDir dir;
+    const std::string path = dir.file("small.tga");
+    writeFile(path, tgaFile(100, 50, 32, pattern(100 * 50 * 4)));
+    largestAllocation = 0;
+    watchingAllocations = true;
+    const Loaded got = load(path);
+    watchingAllocations = false;
+    ASSERT_TRUE(got.ok);
+    EXPECT_GE(largestAllocation.load(), size_t(100 * 50 * 4));
+}
+
+} // namespace
