@@ -58,7 +58,7 @@ namespace {
 using Vec3 = std::array<float, 3>;
 using Vec4 = std::array<float, 4>;
 
-// The cube as designed: outward normal and corners 0..3 of each face, in
+// The cube face by face: outward normal and corners 0..3 of each face, in
 // table order, and where s and t grow across it.
 struct Face {
     Vec3 normal;
