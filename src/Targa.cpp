@@ -86,6 +86,37 @@ void setRowAlignment(const TARGAINFO& info)
     glPixelStorei(GL_UNPACK_ALIGNMENT, rowBytes % 4 == 0 ? 4 : 1);
 }
 
+// Level 0 only, sampled linearly; the unit modulates the lit colour by it.
+void uploadLevel0(const TARGAINFO& info, const GLubyte* bits)
+{
+    setSampling(GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    setRowAlignment(info);
+    glTexImage2D(GL_TEXTURE_2D, 0, components(info), GLsizei(info.width), GLsizei(info.height),
+                 0, pixelFormat(info), GL_UNSIGNED_BYTE, bits);
+}
+
+// The whole chain of levels; the texture environment is left as it is.
+void uploadMipmapChain(const TARGAINFO& info, const GLubyte* bits)
+{
+    setSampling(GL_NEAREST_MIPMAP_LINEAR);
+    setRowAlignment(info);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, components(info), GLint(info.width), GLint(info.height),
+                      pixelFormat(info), GL_UNSIGNED_BYTE, bits);
+}
+
+// Nothing reaches OpenGL unless the whole image was read.
+bool loadAndUpload(const char* filename, void (*upload)(const TARGAINFO&, const GLubyte*))
+{
+    TARGAINFO info;
+    GLubyte* bits = LoadTGAImage(filename, &info);
+    if (!bits)
+        return false;
+    upload(info, bits);
+    free(bits);
+    return true;
+}
+
 } // namespace
 
 GLubyte* LoadTGAImage(const char* filename, TARGAINFO* info)
@@ -101,29 +132,10 @@ GLubyte* LoadTGAImage(const char* filename, TARGAINFO* info)
 
 bool LoadTGATexture(const char* filename)
 {
-    TARGAINFO info;
-    GLubyte* bits = LoadTGAImage(filename, &info);
-    if (!bits)
-        return false;
-    setSampling(GL_LINEAR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    setRowAlignment(info);
-    glTexImage2D(GL_TEXTURE_2D, 0, components(info), GLsizei(info.width), GLsizei(info.height),
-                 0, pixelFormat(info), GL_UNSIGNED_BYTE, bits);
-    free(bits);
-    return true;
+    return loadAndUpload(filename, uploadLevel0);
 }
 
 bool LoadTGAMipmap(const char* filename)
 {
-    TARGAINFO info;
-    GLubyte* bits = LoadTGAImage(filename, &info);
-    if (!bits)
-        return false;
-    setSampling(GL_NEAREST_MIPMAP_LINEAR);
-    setRowAlignment(info);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, components(info), GLint(info.width), GLint(info.height),
-                      pixelFormat(info), GL_UNSIGNED_BYTE, bits);
-    free(bits);
-    return true;
+    return loadAndUpload(filename, uploadMipmapChain);
 }
