@@ -71,7 +71,6 @@ void writeAll(int fd, const std::string& bytes)
     }
 }
 
-// ---------------------------------------------------------------------------
 // Shader set-up failures: each ends the process, so each runs in a child
 // that makes its own context. The child also builds the same sources on
 // fresh objects and sends the driver's logs back, so that the expected
@@ -182,7 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptyVertexFile", Source::empty, Source::good, nullptr, FailingStep::vertex}),
     byName);
 
-// ---------------------------------------------------------------------------
 // Tests with a context in this process.
 
 class GlTest : public ::testing::Test {
@@ -292,7 +290,7 @@ Image makeImage(unsigned width, unsigned height, unsigned bpp, unsigned char des
     return {tgaFile(width, height, bpp, pixels, descriptor), rgba};
 }
 
-// ---- LoadTGATexture on images it accepts
+// LoadTGATexture on images it accepts
 
 struct UploadCase {
     const char* name;
@@ -355,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{"Rgba2x3TopLeftOrigin", 2, 3, 32, 0x28}),
     byName);
 
-// ---- LoadTGAMipmap
+// LoadTGAMipmap
 
 class MipmapUpload : public TextureTest, public ::testing::WithParamInterface<UploadCase> {};
 
@@ -415,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{"Rgba1x1", 1, 1, 32, 0}),
     byName);
 
-// ---- Files both loaders refuse
+// Files both loaders refuse
 
 struct RejectCase {
     const char* name;
@@ -497,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
     });
 
-// ---- setupShaders on sources that build
+// SetupShaders on sources that build
 
 struct ShaderPairCase {
     const char* name;

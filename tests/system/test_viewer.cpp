@@ -93,7 +93,6 @@ ShaderPairResult driverResults(const TempDir& dir)
     return result;
 }
 
-// ---------------------------------------------------------------------------
 // Start-up failures
 
 struct StartupCase {
@@ -225,7 +224,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(startupCases
                              return std::string(param.param.name);
                          });
 
-// ---------------------------------------------------------------------------
 // A normal run
 
 struct XDisplayCloser {

@@ -107,7 +107,7 @@ std::vector<Call> drawOneFrame()
     return calls;
 }
 
-// ------------------------------------------------------------------ tables
+// Tables
 
 TEST(CubeTables, MatchTheFaceTable)
 {
@@ -172,7 +172,7 @@ TEST(CubeTables, SixFacesCoverTheEightCornersOfTheCube)
             EXPECT_NE(row3(box_normal[f]), row3(box_normal[g])) << f << " and " << g;
 }
 
-// ------------------------------------------------------------------ drawing
+// Drawing
 
 TEST(CubeDrawing, OneQuadBatchOfTwentyFourVertices)
 {

@@ -94,7 +94,7 @@ const Triangle oblique = {{0.5f, -1, 2},  {2.5f, 0.5f, 1},  {-0.5f, 1, 3.5f}, {0
 const Triangle mirrored = {{1, 1, 0},   {1, 3, 1},   {3, 1, -1}, {0.6f, 0.6f},
                            {0.1f, 0.7f}, {0.55f, 1}, {-1, 0.5f, 0.2f}};
 
-// ---------------------------------------------------------------- normalise
+// Normalise
 
 struct Normalise3Case {
     Vec3 in;
@@ -169,7 +169,7 @@ TEST(VecNormalize2, LeavesZeroAndNanVectorsExactlyAsTheyAre)
     }
 }
 
-// ---------------------------------------------------------- worked examples
+// Worked examples
 
 TEST(CalcTangentVector, FrontFaceOfTheCube)
 {
@@ -220,7 +220,7 @@ TEST(CalcTangentVector, EdgeLengthAndTextureScaleDoNotMatter)
     expectTangentNear(tangentOf(cases[0].changed), skewedTangent);
 }
 
-// ---------------------------------------------------------------- properties
+// Properties
 
 TEST(CalcTangentVector, SwappingSecondAndThirdCornerChangesNothing)
 {
@@ -297,7 +297,7 @@ TEST(CalcTangentVector, DoesNotModifyItsInputs)
     EXPECT_EQ(sharedUv, uv);
 }
 
-// ----------------------------------------------------------------- fallback
+// Fallback
 
 // Texture edges with no usable angle between them: (1, 0, 0) stands in for
 // the tangent, and the handedness follows only the normal's z.

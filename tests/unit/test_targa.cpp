@@ -114,7 +114,7 @@ std::string swappedRedBlue(const std::string& pixels, size_t bytesPerPixel)
     return out;
 }
 
-// ----------------------------------------------------------------- accepted
+// Accepted
 
 TEST(LoadTGAImage, SwapsBlueAndRedInEveryPixel)
 {
@@ -216,7 +216,7 @@ TEST(LoadTGAImage, ReadsTheLargestDimensionsAsLittleEndian)
     }
 }
 
-// ----------------------------------------------------------------- rejected
+// Rejected
 
 TEST(LoadTGAImage, RefusesAnyOtherFirstTwelveBytesAndLeavesInfoAlone)
 {
