@@ -4,6 +4,7 @@
 // expected values come from geometry computed here on its own, never from
 // the program's tangents: a shader that ignored the handedness or shifted
 // away from the light would disagree with it.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -358,6 +359,49 @@ TEST_F(Picture, FlatBumpMapShowsNoReliefWhereARaisedOneDoes)
     const int raisedStep = largestStepInsideFaces(renderFrame(37), 37);
     EXPECT_LE(flatStep, 6);
     EXPECT_GT(raisedStep, 30);
+}
+
+// Light 0 for the length of a test, given in eye space as the viewer gives
+// its own; the viewer's light comes back afterwards.
+class MovedLight {
+public:
+    explicit MovedLight(Vec3 towards) { place({GLfloat(towards[0]), GLfloat(towards[1]), GLfloat(towards[2]), 0}); }
+    ~MovedLight() { place({1, 1, 1, 0}); }
+
+private:
+    static void place(std::array<GLfloat, 4> position)
+    {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glLightfv(GL_LIGHT0, GL_POSITION, position.data());
+        glPopMatrix();
+    }
+};
+
+// The front material's white specular colour makes a white highlight where
+// the light mirrors the eye in a face. The viewer's own light never lines up
+// with a face that way, so the light is moved for this test only.
+TEST_F(Picture, WhiteHighlightWhereTheLightMirrorsTheEye)
+{
+    useImages(uniformRgb(4, 4, 160), 4, uniformRgb(4, 4, 0), 4);
+    const Face front = face(0);
+    const Vec3 centre = pointOn(front, 0.5, 0.5);
+    const Vec3 n = rotateToEye(front.normal, 0);
+    const Vec3 eye = normalized(scale(toEye(centre, 0), -1));
+    const Pixel p = project(centre, 0);
+
+    const Frame unlit = renderFrame(0);
+    Frame highlighted;
+    {
+        MovedLight light(sub(scale(n, 2 * dot(n, eye)), eye));
+        highlighted = renderFrame(0);
+    }
+    // Green and blue are halved by the vertex colour; only the highlight
+    // can take them to white.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(highlighted.at(int(p.x), int(p.y), c), 235) << "channel " << c;
+    EXPECT_LT(unlit.at(int(p.x), int(p.y), 1), 150);
 }
 
 // Every face in view keeps its colour at every angle: lit faces are not
