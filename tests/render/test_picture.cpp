@@ -400,8 +400,8 @@ TEST_F(Picture, WhiteHighlightWhereTheLightMirrorsTheEye)
     // Green and blue are halved by the vertex colour; only the highlight
     // can take them to white.
     for (int c = 0; c < 3; ++c)
-        EXPECT_GT(highlighted.at(int(p.x), int(p.y), c), 235) << "channel " << c;
-    EXPECT_LT(unlit.at(int(p.x), int(p.y), 1), 150);
+        EXPECT_GT(int(highlighted.at(int(p.x), int(p.y), c)), 235) << "channel " << c;
+    EXPECT_LT(int(unlit.at(int(p.x), int(p.y), 1)), 150);
 }
 
 // Every face in view keeps its colour at every angle: lit faces are not
