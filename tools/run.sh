@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-tools/build.sh
+tools/build.sh emboss-cube snapshot
 cd build   # the viewer reads its shaders and images from its working directory
 
 if [[ -n ${DISPLAY:-} ]]; then
