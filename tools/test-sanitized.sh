@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# test-sanitized.sh [CTEST_ARGS...]
+# Builds everything with AddressSanitizer (leak checking on) and
+# UndefinedBehaviorSanitizer into build-asan/ and runs the whole test suite
+# there, the viewer started by the tests included. A finding in the
+# program's or the tests' code fails the run; reports that come from the
+# OpenGL driver and the X libraries are suppressed by tests/sanitizer/,
+# which names only those libraries. The soak is left out: AddressSanitizer
+# holds freed memory back on purpose, so resident memory grows by design.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+root=$PWD
+supp="$root/tests/sanitizer"
+
+cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEMBOSS_SANITIZE=ON >/dev/null
+cmake --build build-asan -j 2
+
+# A sanitizer finding ends the process with status 86, which no part of the
+# program uses, so a test that expects 0 or 1 cannot mistake it.
+export ASAN_OPTIONS="detect_leaks=1:exitcode=86:halt_on_error=1:abort_on_error=0:check_initialization_order=1:strict_init_order=1:detect_invalid_pointer_pairs=0"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=86"
+export LD_PRELOAD="$root/build-asan/libkeep_loaded.so"
+ctest --test-dir build-asan --output-on-failure -j 2 -LE soak "$@"
