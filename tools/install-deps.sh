@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that building, running and testing the
-# viewer need, and only those that are missing.
+# viewer need, and only those that are missing. clang (with its sanitizer and
+# libFuzzer runtimes) and valgrind serve the hardening checks only.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev libstb-dev
   xvfb xauth
   libgtest-dev
+  clang libclang-rt-dev valgrind
 )
 
 missing=()

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds the viewer and its tests and runs every test through CTest. Tests
-# that need a display start their own virtual one.
+# Builds the viewer and runs every check: a short fuzzing run of both file
+# readers, the viewer under valgrind for 300 frames, the whole test suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, and last the
+# whole test suite as built for use (tests that need a display start their
+# own virtual one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 tools/build.sh
+tools/fuzz.sh 30
+EMBOSS_BUILD_DIR=build tools/leak-check.sh 300
+tools/test-sanitized.sh
 ctest --test-dir build --output-on-failure -j 2
