@@ -1,0 +1,258 @@
+// frame-bench: runs GLUT programs, unchanged, under the frame-counting
+// preload library, in turn, and prints their start-up time and frame rate.
+//
+//   frame-bench --preload LIB [--reps R] [--frames N] [--warmup W]
+//               [--window WxH] [--timeout S] NAME=PROGRAM...
+//
+// Each program starts in its own folder (where the viewer finds its shaders
+// and images) on the X display in DISPLAY. A repetition runs every program
+// once, in alternating order, so slow drift of the machine touches all of
+// them alike; ratios are taken within a repetition, against the first
+// program, and the medians over the repetitions are printed. Start-up is
+// exec to the end of the first buffer swap; frames/s counts swaps W+1..N.
+// Exit status 0 only when every run ended by the library after N frames.
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Start-up split at the calls the preload library sees, in milliseconds.
+enum Phase { loading, toolkit, window, glew, setup, firstFrame, phaseCount };
+const char* const phaseNames[phaseCount] = {"loader", "glutInit", "window", "glewInit", "own set-up",
+                                            "first frame"};
+
+struct Program {
+    std::string name;
+    std::string path;
+    std::vector<double> startupMs;
+    std::vector<double> fps;
+    std::vector<double> phases[phaseCount];
+    int width = 0;
+    int height = 0;
+};
+
+struct Options {
+    std::string preload;
+    int reps = 5;
+    long frames = 300;
+    long warmup = 50;
+    std::string window;
+    int timeoutSeconds = 120;
+};
+
+long long nowNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// One run; false when the program did not end the way the library ends it.
+bool runOnce(const Options& options, Program& program)
+{
+    char report[] = "/tmp/frame-bench-XXXXXX";
+    const int reportFd = mkstemp(report);
+    if (reportFd < 0) {
+        perror("mkstemp");
+        return false;
+    }
+    close(reportFd);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folderOf(program.path).c_str()) != 0)
+            _exit(126);
+        setenv("LD_PRELOAD", options.preload.c_str(), 1);
+        setenv("EMBOSS_BENCH_FRAMES", std::to_string(options.frames).c_str(), 1);
+        setenv("EMBOSS_BENCH_WARMUP", std::to_string(options.warmup).c_str(), 1);
+        setenv("EMBOSS_BENCH_REPORT", report, 1);
+        if (!options.window.empty())
+            setenv("EMBOSS_BENCH_WINDOW", options.window.c_str(), 1);
+        // The clock is read as late as it can be before exec, so start-up
+        // counts the dynamic loader and everything after it.
+        setenv("EMBOSS_BENCH_T0_NS", std::to_string(nowNs()).c_str(), 1);
+        const std::string path = program.path;
+        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        execv(path.c_str(), argv);
+        _exit(127);
+    }
+    if (child < 0) {
+        perror("fork");
+        unlink(report);
+        return false;
+    }
+
+    int status = 0;
+    const long long deadline = nowNs() + options.timeoutSeconds * 1000000000LL;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (nowNs() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            fprintf(stderr, "frame-bench: %s timed out\n", program.name.c_str());
+            unlink(report);
+            return false;
+        }
+        usleep(2000);
+    }
+
+    long long t0 = 0, first = 0, warm = 0, last = 0, counted = 0;
+    long long loaded = 0, toolkitDone = 0, windowDone = 0, glewDone = 0, mainLoop = 0;
+    FILE* in = fopen(report, "r");
+    const bool read = in && fscanf(in, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %d %d", &t0, &first,
+                                   &warm, &last, &counted, &loaded, &toolkitDone, &windowDone, &glewDone,
+                                   &mainLoop, &program.width, &program.height) == 12;
+    if (in)
+        fclose(in);
+    unlink(report);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read || t0 == 0 || first < t0) {
+        fprintf(stderr, "frame-bench: %s did not finish its %ld frames (status %d)\n", program.name.c_str(),
+                options.frames, status);
+        return false;
+    }
+    program.startupMs.push_back(double(first - t0) / 1e6);
+    // A program that never calls glewInit (the floor) gets 0 for it, and its
+    // own set-up runs from the window on.
+    const long long beforeSetup = glewDone ? glewDone : windowDone;
+    const long long marks[phaseCount + 1] = {t0, loaded, toolkitDone, windowDone, beforeSetup, mainLoop, first};
+    for (int phase = 0; phase < phaseCount; ++phase)
+        program.phases[phase].push_back(double(marks[phase + 1] - marks[phase]) / 1e6);
+    if (counted > 0 && warm > 0 && last > warm)
+        program.fps.push_back(double(counted) / (double(last - warm) / 1e9));
+    return true;
+}
+
+void usage(const char* self)
+{
+    fprintf(stderr,
+            "usage: %s --preload LIB [--reps R] [--frames N] [--warmup W] [--window WxH] [--timeout S] "
+            "NAME=PROGRAM...\n",
+            self);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::vector<Program> programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--preload" && hasValue)
+            options.preload = argv[++i];
+        else if (arg == "--reps" && hasValue)
+            options.reps = atoi(argv[++i]);
+        else if (arg == "--frames" && hasValue)
+            options.frames = atol(argv[++i]);
+        else if (arg == "--warmup" && hasValue)
+            options.warmup = atol(argv[++i]);
+        else if (arg == "--window" && hasValue)
+            options.window = argv[++i];
+        else if (arg == "--timeout" && hasValue)
+            options.timeoutSeconds = atoi(argv[++i]);
+        else if (arg.find('=') != std::string::npos && arg[0] != '-') {
+            Program program;
+            program.name = arg.substr(0, arg.find('='));
+            program.path = arg.substr(arg.find('=') + 1);
+            programs.push_back(program);
+        }
+        else {
+            usage(argv[0]);
+            return 2;
+        }
+    }
+    if (options.preload.empty() || programs.empty() || options.reps < 1 || options.frames < 1 ||
+        options.warmup < 0 || options.warmup >= options.frames) {
+        usage(argv[0]);
+        return 2;
+    }
+    // Each program starts in its own folder, so relative paths would break.
+    std::vector<std::string*> paths = {&options.preload};
+    for (Program& program : programs)
+        paths.push_back(&program.path);
+    for (std::string* path : paths) {
+        char* absolute = realpath(path->c_str(), nullptr);
+        if (!absolute) {
+            perror(path->c_str());
+            return 2;
+        }
+        *path = absolute;
+        free(absolute);
+    }
+
+    std::vector<std::vector<double>> startupRatio(programs.size()), fpsRatio(programs.size());
+    for (int rep = 0; rep < options.reps; ++rep) {
+        for (size_t k = 0; k < programs.size(); ++k) {
+            const size_t index = rep % 2 ? programs.size() - 1 - k : k;
+            if (!runOnce(options, programs[index]))
+                return 1;
+        }
+        for (size_t p = 0; p < programs.size(); ++p) {
+            startupRatio[p].push_back(programs[p].startupMs.back() / programs[0].startupMs.back());
+            if (!programs[p].fps.empty() && !programs[0].fps.empty())
+                fpsRatio[p].push_back(programs[p].fps.back() / programs[0].fps.back());
+        }
+    }
+
+    printf("%-12s %12s %12s %12s %12s   (median of %d interleaved runs, %ld frames, frames/s over the last %ld%s%s)\n",
+           "program", "start-up ms", "x first", "frames/s", "x first", options.reps, options.frames,
+           options.frames - options.warmup, options.window.empty() ? "" : ", window ", options.window.c_str());
+    for (size_t p = 0; p < programs.size(); ++p)
+        printf("%-12s %12.1f %12.2f %12.1f %12.3f\n", programs[p].name.c_str(), median(programs[p].startupMs),
+               median(startupRatio[p]), median(programs[p].fps), median(fpsRatio[p]));
+
+    printf("start-up by phase, median ms:\n%-12s", "program");
+    for (const char* phase : phaseNames)
+        printf(" %12s", phase);
+    printf("\n");
+    for (const Program& program : programs) {
+        printf("%-12s", program.name.c_str());
+        for (const auto& phase : program.phases)
+            printf(" %12.2f", median(phase));
+        printf("\n");
+    }
+
+    // One line per program for scripts: name, start-up ms and its ratio,
+    // frames/s and its ratio, all against the first program.
+    for (size_t p = 0; p < programs.size(); ++p)
+        printf("summary %s %.1f %.2f %.1f %.3f\n", programs[p].name.c_str(), median(programs[p].startupMs),
+               median(startupRatio[p]), median(programs[p].fps), median(fpsRatio[p]));
+
+    // A size the window did not get would make every figure above a lie.
+    bool sizesRight = true;
+    for (const Program& program : programs) {
+        printf("%s window: %dx%d\n", program.name.c_str(), program.width, program.height);
+        int w = 0, h = 0;
+        if (!options.window.empty() && sscanf(options.window.c_str(), "%dx%d", &w, &h) == 2 &&
+            (w != program.width || h != program.height)) {
+            fprintf(stderr, "frame-bench: %s drew %dx%d, not %s\n", program.name.c_str(), program.width,
+                    program.height, options.window.c_str());
+            sizesRight = false;
+        }
+    }
+    return sizesRight ? 0 : 1;
+}
