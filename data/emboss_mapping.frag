@@ -7,38 +7,34 @@
 //
 // Colour: the texture on unit 0 modulated by the vertex colour, standing in
 // for the material's ambient and diffuse colour as GL_COLOR_MATERIAL would;
-// light 0 and the front material supply intensities and the highlight.
+// light 0 and the front material supply intensities and the highlight. The
+// vertex stage hands all of these over premultiplied.
 
 uniform sampler2D tex0;
 uniform sampler2D bumpMap;
 
-varying vec2 texCoord;
-varying vec3 lightTangent;
+varying vec4 texCoords;
+varying vec3 lightTerms;
 varying vec3 halfTangent;
-
-// The step towards the light, in texture units: about 1.5 texels of the
-// 256 x 256 bump map at grazing light, shrinking as the light comes overhead.
-const float embossShift = 1.5 / 256.0;
-const float embossStrength = 2.0;
+varying vec4 ambientColour;
+varying vec3 diffuseColour;
+varying vec3 specularColour;
 
 void main()
 {
-    vec3 toLight = normalize(lightTangent);
-    vec3 halfway = normalize(halfTangent);
+    float height = texture2D(bumpMap, texCoords.xy).r;
+    float heightTowardsLight = texture2D(bumpMap, texCoords.zw).r;
+    float diffuse = clamp(lightTerms.x + (height - heightTowardsLight) * lightTerms.y, 0.0, 1.0);
+    vec4 texel = texture2D(tex0, texCoords.xy);
 
-    float height = texture2D(bumpMap, texCoord).r;
-    float heightTowardsLight = texture2D(bumpMap, texCoord + toLight.xy * embossShift).r;
-    // Relief only shows where the light reaches the face at all.
-    float facing = clamp(toLight.z * 4.0, 0.0, 1.0);
-    float emboss = (height - heightTowardsLight) * embossStrength * facing;
-    float diffuse = clamp(max(toLight.z, 0.0) + emboss, 0.0, 1.0);
+    // pow(c, shininess), c the cosine to the half-way vector, as
+    // exp2(shininess * log2(e) * ln c) with ln c taken as d - d * d / 2 for
+    // d = c - 1: within 0.05 of a level in 255 at shininess 50 (about 1 level
+    // at 10, 3 at 5), and without the log2 that makes pow costly. Below
+    // c = 0 the exponent is so negative that the highlight is 0.
+    float d = normalize(halfTangent).z - 1.0;
+    float highlight = exp2(lightTerms.z * (d - 0.5 * d * d));
 
-    vec4 base = texture2D(tex0, texCoord) * gl_Color;
-    vec3 ambient = (gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * base.rgb;
-    vec3 diffuseLight = gl_LightSource[0].diffuse.rgb * gl_FrontMaterial.diffuse.rgb * diffuse * base.rgb;
-    float highlight = toLight.z > 0.0
-        ? pow(max(halfway.z, 0.0), gl_FrontMaterial.shininess) : 0.0;
-    vec3 specular = gl_LightSource[0].specular.rgb * gl_FrontMaterial.specular.rgb * highlight;
-
-    gl_FragColor = vec4(ambient + diffuseLight + specular, base.a);
+    gl_FragColor = vec4(texel.rgb * (ambientColour.rgb + diffuseColour * diffuse) + specularColour * highlight,
+                        texel.a * ambientColour.a);
 }

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "files.h"
 
@@ -27,6 +32,74 @@ bool readExactly(FILE* file, void* to, size_t count)
 // The upload's formats follow the depth: RGB for 24 bits, RGBA otherwise.
 GLint components(const TARGAINFO& info) { return info.bpp == 24 ? 3 : 4; }
 GLenum pixelFormat(const TARGAINFO& info) { return info.bpp == 24 ? GL_RGB : GL_RGBA; }
+
+// Blue and red trade places pixel by pixel: the tail the wide version leaves,
+// and everything on a processor without SSSE3.
+void swapRedBlueScalar(GLubyte* bits, size_t size, size_t bytesPerPixel)
+{
+    for (size_t i = 0; i < size; i += bytesPerPixel) {
+        const GLubyte blue = bits[i];
+        bits[i] = bits[i + 2];
+        bits[i + 2] = blue;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels of either depth per 16-byte shuffle. With 24-bit pixels the
+// blocks overlap by four bytes, which each store puts back unchanged and the
+// next block redoes; every block is loaded before the one ahead of it is
+// stored, since a load straddling bytes just stored would stall until the
+// store drains. Returns how many leading bytes are done.
+__attribute__((target("ssse3"))) size_t swapRedBlueSsse3(GLubyte* bits, size_t size, size_t bytesPerPixel)
+{
+    if (size < 16)
+        return 0;
+    const __m128i order = bytesPerPixel == 3
+        ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15)
+        : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const size_t step = 4 * bytesPerPixel;
+    size_t i = 0;
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits));
+    for (; i + step + 16 <= size; i += step) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + i + step));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + i), _mm_shuffle_epi8(block, order));
+        block = next;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + i), _mm_shuffle_epi8(block, order));
+    return i + step;
+}
+#endif
+
+// The swap byte by byte costs more than reading the file; sixteen bytes at a
+// time it costs a fraction of it.
+void swapRedBlue(GLubyte* bits, size_t size, size_t bytesPerPixel)
+{
+    size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3"))
+        done = swapRedBlueSsse3(bits, size, bytesPerPixel);
+#endif
+    swapRedBlueScalar(bits + done, size - done, bytesPerPixel);
+}
+
+// A large image would otherwise take one page fault per 4 KiB as the read
+// first touches the buffer, and on a virtual machine those faults cost more
+// than the copy itself. Transparent huge pages cut them 512-fold where the
+// kernel offers them; elsewhere the advice is ignored. Only whole 2 MiB
+// pages inside the buffer are advised, so no other block is touched.
+void adviseHugePages(GLubyte* bits, size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(bits) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(bits) + size) & ~(huge - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)bits;
+    (void)size;
+#endif
+}
 
 GLubyte* readPixels(FILE* file, long long fileLength, TARGAINFO* info)
 {
@@ -56,15 +129,12 @@ GLubyte* readPixels(FILE* file, long long fileLength, TARGAINFO* info)
     GLubyte* Bits = static_cast<GLubyte*>(malloc(size_t(ImageSize)));
     if (!Bits)
         return nullptr;
+    adviseHugePages(Bits, size_t(ImageSize));
     if (!readExactly(file, Bits, size_t(ImageSize))) {
         free(Bits);
         return nullptr;
     }
-    for (size_t i = 0; i < ImageSize; i += bytesPerPixel) {
-        const GLubyte blue = Bits[i];
-        Bits[i] = Bits[i + 2];
-        Bits[i + 2] = blue;
-    }
+    swapRedBlue(Bits, size_t(ImageSize), bytesPerPixel);
     return Bits;
 }
 
