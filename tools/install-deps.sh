@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that building, running and testing the
 # viewer need, and only those that are missing. clang (with its sanitizer and
-# libFuzzer runtimes) and valgrind serve the hardening checks only.
+# libFuzzer runtimes) and valgrind serve the hardening checks, Google
+# Benchmark the benchmarks.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   xvfb xauth
   libgtest-dev
   clang libclang-rt-dev valgrind
+  libbenchmark-dev
 )
 
 missing=()
