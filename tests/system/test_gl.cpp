@@ -194,6 +194,8 @@ protected:
 };
 
 // Texture tests: a fresh texture object bound on unit 0 for each test.
+struct Image;
+
 class TextureTest : public GlTest {
 protected:
     void SetUp() override
@@ -256,6 +258,8 @@ protected:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
     }
 
+    static bool loadOverForeignState(const Image& image, bool (*load)(const char*));
+
     GLuint texture_ = 0;
 };
 
@@ -290,6 +294,16 @@ Image makeImage(unsigned width, unsigned height, unsigned bpp, unsigned char des
     return {tgaFile(width, height, bpp, pixels, descriptor), rgba};
 }
 
+// Hands the image to `load` as a file of its own, over state the loader must
+// replace.
+bool TextureTest::loadOverForeignState(const Image& image, bool (*load)(const char*))
+{
+    TempDir dir;
+    writeFile(dir.file("image.tga"), image.file);
+    setForeignState();
+    return load(dir.file("image.tga").c_str());
+}
+
 // LoadTGATexture on images it accepts
 
 struct UploadCase {
@@ -310,12 +324,8 @@ class TextureUpload : public TextureTest, public ::testing::WithParamInterface<U
 TEST_P(TextureUpload, TexelsFormatAndSamplingStateAreThoseOfTheFile)
 {
     const UploadCase& c = GetParam();
-    TempDir dir;
     const Image image = makeImage(c.width, c.height, c.bpp, c.descriptor);
-    writeFile(dir.file("image.tga"), image.file);
-    setForeignState();
-
-    ASSERT_TRUE(LoadTGATexture(dir.file("image.tga").c_str()));
+    ASSERT_TRUE(loadOverForeignState(image, LoadTGATexture));
 
     EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), GLint(c.width));
     EXPECT_EQ(levelParameter(0, GL_TEXTURE_HEIGHT), GLint(c.height));
@@ -360,12 +370,8 @@ class MipmapUpload : public TextureTest, public ::testing::WithParamInterface<Up
 TEST_P(MipmapUpload, FillsEveryLevelDownTo1x1AndLeavesTheTextureEnvironmentAlone)
 {
     const UploadCase& c = GetParam();
-    TempDir dir;
     const Image image = makeImage(c.width, c.height, c.bpp, c.descriptor);
-    writeFile(dir.file("image.tga"), image.file);
-    setForeignState();
-
-    ASSERT_TRUE(LoadTGAMipmap(dir.file("image.tga").c_str()));
+    ASSERT_TRUE(loadOverForeignState(image, LoadTGAMipmap));
 
     // Power-of-two sizes, so the chain starts at the image itself and halves
     // each side (never below 1) down to 1 x 1.
