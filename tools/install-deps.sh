@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages that building, running and testing the
-# viewer need, and only those that are missing. clang (with its sanitizer and
-# libFuzzer runtimes) and valgrind serve the hardening checks, Google
-# Benchmark the benchmarks.
+# install-deps.sh [--test]
+# Installs the Debian/Ubuntu packages that building and running the viewer
+# need, and with --test also those of the tests, the hardening checks (clang
+# with its sanitizer and libFuzzer runtimes, valgrind) and the benchmarks;
+# only the ones that are missing.
 set -euo pipefail
 
 packages=(
@@ -11,9 +12,10 @@ packages=(
   libx11-dev libxtst-dev libstb-dev
   xvfb xauth
   libgtest-dev
-  clang libclang-rt-dev valgrind
-  libbenchmark-dev
 )
+if [[ ${1:-} == --test ]]; then
+  packages+=(clang libclang-rt-dev valgrind libbenchmark-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

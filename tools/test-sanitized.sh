@@ -9,7 +9,7 @@
 # holds freed memory back on purpose, so resident memory grows by design.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh --test
 root=$PWD
 supp="$root/tests/sanitizer"
 

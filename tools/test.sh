@@ -6,7 +6,7 @@
 # own virtual one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh --test
 tools/build.sh
 tools/fuzz.sh 30
 EMBOSS_BUILD_DIR=build tools/leak-check.sh 300
