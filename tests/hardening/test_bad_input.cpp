@@ -74,17 +74,6 @@ std::string patchedTga(const std::function<void(std::string&)>& patch)
     return bytes;
 }
 
-std::string withCrLf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string repeatedTo(const std::string& line, size_t size)
 {
     std::string out;

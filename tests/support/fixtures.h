@@ -20,6 +20,9 @@ private:
     std::string path_;
 };
 
+// The text with every line feed preceded by a carriage return.
+std::string withCrLf(const std::string& text);
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 

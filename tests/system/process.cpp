@@ -48,6 +48,28 @@ void dieWithParent(pid_t parent)
 
 // Reads whatever is ready on the open fds (at most `timeoutMs` of waiting);
 // an fd at end of file is closed and set to -1.
+// Forks a child whose standard input is /dev/null and whose standard output
+// and error go into the two pipes; returns 0 in the child, its pid in the
+// parent. Anything still buffered here would be written a second time by the
+// child's exit, into its captured output, so it is flushed first.
+pid_t forkCapturing(const Pipe& out, const Pipe& err)
+{
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    if (pid == 0) {
+        dieWithParent(parent);
+        const int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);
+        dup2(out.write, STDOUT_FILENO);
+        dup2(err.write, STDERR_FILENO);
+    }
+    return pid;
+}
+
 void drain(std::vector<std::pair<int*, std::string*>> streams, int timeoutMs)
 {
     std::vector<pollfd> polls;
@@ -139,19 +161,9 @@ Process::Process(const ProcessSpec& spec)
     std::vector<std::string> envStrings = environmentWith(spec.extraEnvironment);
     std::vector<char*> envp = pointers(envStrings);
 
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t parent = getpid();
     started_ = std::chrono::steady_clock::now();
-    pid_ = fork();
-    if (pid_ < 0)
-        throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    pid_ = forkCapturing(out, err);
     if (pid_ == 0) {
-        dieWithParent(parent);
-        const int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, STDIN_FILENO);
-        dup2(out.write, STDOUT_FILENO);
-        dup2(err.write, STDERR_FILENO);
         if (!spec.workingDirectory.empty() && chdir(spec.workingDirectory.c_str()) != 0)
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
@@ -232,21 +244,9 @@ Outcome runInChild(const std::function<void(int reportFd)>& body, std::chrono::m
     Pipe out = makePipe();
     Pipe err = makePipe();
     Pipe report = makePipe();
-    // Anything still buffered here would be written a second time by the
-    // child's exit, into its captured output.
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t parent = getpid();
     const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    const pid_t pid = forkCapturing(out, err);
     if (pid == 0) {
-        dieWithParent(parent);
-        const int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, STDIN_FILENO);
-        dup2(out.write, STDOUT_FILENO);
-        dup2(err.write, STDERR_FILENO);
         close(out.read);
         close(err.read);
         close(report.read);

@@ -511,17 +511,6 @@ struct ShaderPairCase {
     bool samplers;
 };
 
-std::string withCrLf(const std::string& text)
-{
-    std::string result;
-    for (char c : text) {
-        if (c == '\n')
-            result += '\r';
-        result += c;
-    }
-    return result;
-}
-
 std::vector<ShaderPairCase> shaderPairCases()
 {
     const std::string vertex = readFile(dataDir + "/emboss_mapping.vert");
