@@ -4,14 +4,21 @@
 // file, so the first row stored becomes texture row t = 0.
 #include "Targa.h"
 
-#include <GL/glu.h>
+#include <GL/glew.h>  // brings GLU too, for gluBuild2DMipmaps, on every platform
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
-#if defined(__x86_64__) || defined(__i386__)
+// Only POSIX systems have memory advice; Windows has no such header.
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
+// The 16-byte swap needs an x86 processor and GCC's or Clang's per-function
+// target and CPU check, which MSVC lacks; everywhere else the byte loop runs.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define EMBOSS_SSSE3_SWAP
 #include <immintrin.h>
 #endif
 
@@ -44,7 +51,7 @@ void swapRedBlueScalar(GLubyte* bits, size_t size, size_t bytesPerPixel)
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef EMBOSS_SSSE3_SWAP
 // Four pixels of either depth per 16-byte shuffle. With 24-bit pixels the
 // blocks overlap by four bytes, which each store puts back unchanged and the
 // next block redoes; every block is loaded before the one ahead of it is
@@ -75,7 +82,7 @@ __attribute__((target("ssse3"))) size_t swapRedBlueSsse3(GLubyte* bits, size_t s
 void swapRedBlue(GLubyte* bits, size_t size, size_t bytesPerPixel)
 {
     size_t done = 0;
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef EMBOSS_SSSE3_SWAP
     if (__builtin_cpu_supports("ssse3"))
         done = swapRedBlueSsse3(bits, size, bytesPerPixel);
 #endif

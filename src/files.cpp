@@ -3,8 +3,27 @@
 // length is known before a byte is read, so that nothing is sized by a guess.
 #include "files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+// Windows lacks POSIX's non-blocking open, and needs none: it has no FIFO
+// that could hang an fopen. The descriptor's type still tells a file from a
+// device such as NUL or CON, and fopen itself refuses a directory.
+FILE* openRegularFile(const char* path, long long* length)
+{
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    struct _stat64 st;
+    if (_fstat64(_fileno(file), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+        fclose(file);
+        return nullptr;
+    }
+    *length = st.st_size;
+    return file;
+}
+#else
+#include <fcntl.h>
 #include <unistd.h>
 
 FILE* openRegularFile(const char* path, long long* length)
@@ -28,3 +47,4 @@ FILE* openRegularFile(const char* path, long long* length)
     *length = st.st_size;
     return file;
 }
+#endif

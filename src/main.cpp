@@ -3,9 +3,13 @@
 // Reads "emboss_mapping.vert", "emboss_mapping.frag", "tex0.tga" and
 // "tex1.tga" from the working directory. There is no clock: every frame
 // turns the cube by the same step and asks for the next one. Esc quits.
+// GLEW first: its header stands in for gl.h and brings GLU along.
 #include <GL/glew.h>
-#include <GL/freeglut_std.h>
-#include <GL/glu.h>
+#ifdef __APPLE__
+#include <GLUT/glut.h>  // macOS's own GLUT is a framework; it has no GL/ folder
+#else
+#include <GL/glut.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# install-deps.sh [--test]
+# install-deps.sh [--test] [--windows]
 # Installs the Debian/Ubuntu packages that building and running the viewer
-# need, and with --test also those of the tests, the hardening checks (clang
-# with its sanitizer and libFuzzer runtimes, valgrind) and the benchmarks;
-# only the ones that are missing.
+# need, only the ones that are missing. --test adds those of the tests, the
+# hardening checks (clang with its sanitizer and libFuzzer runtimes,
+# valgrind) and the benchmarks; --windows those of the Windows build and its
+# check here (the MinGW-w64 cross compiler, Wine).
 set -euo pipefail
 
 packages=(
@@ -13,9 +14,13 @@ packages=(
   xvfb xauth
   libgtest-dev
 )
-if [[ ${1:-} == --test ]]; then
-  packages+=(clang libclang-rt-dev valgrind libbenchmark-dev)
-fi
+for option in "$@"; do
+  case $option in
+    --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

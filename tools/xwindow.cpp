@@ -43,17 +43,36 @@ Window findTitled(Display* display, Window parent, const std::string& title)
     return found;
 }
 
+XErrorHandler handlerBeforeSearch = nullptr;
+
+// Windows come and go while the tree is walked (Wine makes and drops helper
+// windows as a program starts): one that vanished between being listed and
+// being asked for its name is not the one looked for. Xlib's default handler
+// would end the whole process over it.
+int ignoreVanishedWindow(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return handlerBeforeSearch(display, error);
+}
+
 } // namespace
 
 Window waitForWindow(Display* display, const std::string& title, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    XSync(display, False);
+    handlerBeforeSearch = XSetErrorHandler(ignoreVanishedWindow);
+    Window window = None;
     while (true) {
-        const Window window = findTitled(display, DefaultRootWindow(display), title);
+        window = findTitled(display, DefaultRootWindow(display), title);
         if (window != None || std::chrono::steady_clock::now() >= deadline)
-            return window;
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    XSync(display, False);
+    XSetErrorHandler(handlerBeforeSearch);
+    return window;
 }
 
 void placeOnScreen(Display* display, Window window)

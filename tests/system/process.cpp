@@ -214,20 +214,24 @@ bool Process::running()
 Outcome Process::wait(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!reap(WNOHANG) || outFd_ >= 0 || errFd_ >= 0) {
+    while (!reap(WNOHANG)) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            if (!ended_) {
-                outcome_.timedOut = true;
-                kill(pid_, SIGKILL);
-                reap(0);
-            }
-            // A pipe still open now is held by something the program left
-            // behind; what it wrote so far is all we take.
-            collect(0);
+            outcome_.timedOut = true;
+            kill(pid_, SIGKILL);
+            reap(0);
             break;
         }
         collect(20);
     }
+    // Once the program has ended, all it wrote is in the pipes. A pipe can
+    // stay open after it, held by a process it left behind (Wine's helpers
+    // outlive the Windows program), so take what is there without waiting
+    // for the end of the pipe.
+    size_t taken = 0;
+    do {
+        taken = outcome_.out.size() + outcome_.err.size();
+        collect(0);
+    } while (outcome_.out.size() + outcome_.err.size() != taken);
     closeFd(outFd_);
     closeFd(errFd_);
     return outcome_;

@@ -1,6 +1,8 @@
 // The viewer as a user meets it: the real binary, started in a folder of its
 // run-time files on a private Xvfb, judged only by its window, its standard
-// output and its exit status.
+// output and its exit status. The same cases check the Windows build: with
+// EMBOSS_WINDOWS_VIEWER naming an emboss-cube.exe, that program runs under
+// Wine instead (tools/windows-check.sh).
 // Google Test before Xlib, whose macros (None, Bool, ...) would break it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "display_environment.h"
 #include "fixtures.h"
@@ -28,7 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string viewerPath = VIEWER_PATH;
 const std::string shaderLogPath = SHADER_LOG_PATH;
 const std::string dataDir = DATA_DIR;
 
@@ -46,8 +48,44 @@ const char noOpenGl2Message[] = "OpenGL 2.0 nie jest wspierany\n\n";
 
 const char windowTitle[] = "Teksturowanie";
 
-// Start-up is a fraction of a second on llvmpipe; a failure must not hang.
-const auto startupLimit = 5s;
+// The program under test and how to read what it writes.
+struct Viewer {
+    std::vector<std::string> command;
+    // The Windows C runtime writes every line end as CR LF.
+    bool crLfLines;
+    // Start-up is a fraction of a second on llvmpipe, a few seconds under
+    // Wine; a failure must not hang either.
+    std::chrono::seconds startupLimit;
+};
+
+Viewer viewerUnderTest()
+{
+    const char* exe = getenv("EMBOSS_WINDOWS_VIEWER");
+    if (exe && *exe)
+        return {{"/usr/bin/env", "wine", exe}, true, 15s};
+    return {{VIEWER_PATH}, false, 5s};
+}
+
+const Viewer viewer = viewerUnderTest();
+
+// Standard output as the Linux build writes it. From the Windows build every
+// line feed must come as CR LF: a bare one would mean a line written past
+// the C runtime's text mode.
+std::string standardOutput(const Outcome& outcome)
+{
+    if (!viewer.crLfLines)
+        return outcome.out;
+    std::string lines;
+    for (size_t i = 0; i < outcome.out.size(); ++i) {
+        if (outcome.out[i] == '\r' && i + 1 < outcome.out.size() && outcome.out[i + 1] == '\n')
+            continue;
+        if (outcome.out[i] == '\n') {
+            EXPECT_TRUE(i > 0 && outcome.out[i - 1] == '\r') << "bare line feed at byte " << i;
+        }
+        lines += outcome.out[i];
+    }
+    return lines;
+}
 
 // Small shader sources whose fault is plain to see.
 const char brokenVertex[] = "#version 110\nvoid main() { gl_Position = ftransform() }\n";
@@ -78,7 +116,7 @@ void remove(const TempDir& dir, const char* name)
 
 ProcessSpec viewerIn(const TempDir& dir, const Environment& environment = {})
 {
-    return {{viewerPath}, dir.path(), environment};
+    return {viewer.command, dir.path(), environment};
 }
 
 // What the driver says about the pair in the folder, from a separate
@@ -210,13 +248,13 @@ TEST_P(StartupFailure, PrintsExactlyItsMessageAndExitsWithStatus1)
     if (c.glVersion)
         environment.push_back({"MESA_GL_VERSION_OVERRIDE", c.glVersion});
 
-    const Outcome outcome = runProcess(viewerIn(dir, environment), 20s);
+    const Outcome outcome = runProcess(viewerIn(dir, environment), 2 * viewer.startupLimit);
 
     ASSERT_FALSE(outcome.timedOut) << describe(outcome);
     ASSERT_FALSE(outcome.signaled) << describe(outcome);
     EXPECT_EQ(outcome.status, 1) << describe(outcome);
-    EXPECT_EQ(outcome.out, expected) << describe(outcome);
-    EXPECT_LT(outcome.seconds, std::chrono::duration<double>(startupLimit).count()) << describe(outcome);
+    EXPECT_EQ(standardOutput(outcome), expected) << describe(outcome);
+    EXPECT_LT(outcome.seconds, std::chrono::duration<double>(viewer.startupLimit).count()) << describe(outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(startupCases),
@@ -269,7 +307,8 @@ protected:
         display_.reset(XOpenDisplay(nullptr));
         ASSERT_NE(display_, nullptr) << "cannot open the virtual display";
         viewer_ = std::make_unique<Process>(viewerIn(dir_));
-        window_ = waitForWindow(display_.get(), windowTitle, 10000);
+        const auto windowLimit = std::chrono::milliseconds(2 * viewer.startupLimit);
+        window_ = waitForWindow(display_.get(), windowTitle, int(windowLimit.count()));
         ASSERT_NE(window_, Window(None)) << "no window titled \"" << windowTitle << "\" appeared\n"
                                          << describe(viewer_->wait(0ms));
     }
@@ -340,6 +379,31 @@ TEST_F(RunningViewer, DrawsTheCubeOnAWhiteBackground)
     const int corners[4][2] = {{2, 2}, {397, 2}, {2, 397}, {397, 397}};
     for (const auto& corner : corners)
         EXPECT_EQ(pixel(rgb, corner[0], corner[1]), white) << "corner " << corner[0] << ", " << corner[1];
+
+    // As it turns the cube covers 37 % to 41 % of the window; its bricks are
+    // red: the colour texture tinted by the vertex colour (1, 0.5, 0.5).
+    int covered = 0;
+    double red = 0, green = 0, blue = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const Rgb c = pixel(rgb, x, y);
+            if (c == white)
+                continue;
+            ++covered;
+            red += c.r;
+            green += c.g;
+            blue += c.b;
+        }
+    const double share = covered / (400.0 * 400.0);
+    EXPECT_GT(share, 0.3);
+    EXPECT_LT(share, 0.47);
+    ASSERT_GT(covered, 0);
+    red /= covered;
+    green /= covered;
+    blue /= covered;
+    EXPECT_GT(red, 1.5 * green) << "mean colour " << red << ", " << green << ", " << blue;
+    EXPECT_GT(red, 1.5 * blue) << "mean colour " << red << ", " << green << ", " << blue;
+    EXPECT_GT(red, 60) << "too dark";
     quitWithEsc();
 }
 
