@@ -6,6 +6,7 @@
 // Google Test before Xlib, whose macros (None, Bool, ...) would break it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -162,6 +163,14 @@ const StartupCase startupCases[] = {
      [](const TempDir& d) {
          remove(d, vertFile);
          ASSERT_EQ(mkdir(d.file(vertFile).c_str(), 0700), 0);
+     },
+     nullptr, vertLoadMessage, FailingStep::none},
+    // A device is no source file, though it reads as an empty one: the null
+    // device (NUL on Windows, where Wine maps it from /dev/null).
+    {"VertexPathIsTheNullDevice",
+     [](const TempDir& d) {
+         remove(d, vertFile);
+         ASSERT_EQ(symlink("/dev/null", d.file(vertFile).c_str()), 0);
      },
      nullptr, vertLoadMessage, FailingStep::none},
     // The shaders are set up before the textures are looked at.
