@@ -38,12 +38,19 @@ fetch_sources() {
   (cd "$deps" && apt-get "${options[@]}" -qq source freeglut glew >/dev/null)
 }
 
+# Static, and installing the GL/glut.h that every GLUT has; freeglut's own
+# warnings go to its log, which is shown if the build fails.
 build_freeglut() {
-  cmake -S "$deps"/freeglut-*/ -B "$deps/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DFREEGLUT_BUILD_SHARED_LIBS=OFF \
-    -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON >/dev/null
-  cmake --build "$deps/freeglut-build" -j "$(nproc)" >/dev/null
-  cmake --install "$deps/freeglut-build" >/dev/null
+  local log=$deps/freeglut.log
+  if ! { cmake -S "$deps"/freeglut-*/ -B "$deps/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+           -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DFREEGLUT_BUILD_SHARED_LIBS=OFF \
+           -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON &&
+         cmake --build "$deps/freeglut-build" -j "$(nproc)" &&
+         cmake --install "$deps/freeglut-build"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "build-windows.sh: freeglut did not build; its log: $log" >&2
+    exit 1
+  fi
 }
 
 # GLEW's sources come with the generated glew.c: one file makes the static
