@@ -115,9 +115,16 @@ void remove(const TempDir& dir, const char* name)
     ASSERT_EQ(std::remove(dir.file(name).c_str()), 0) << name;
 }
 
-ProcessSpec viewerIn(const TempDir& dir, const Environment& environment = {})
+ProcessSpec viewerIn(const std::string& folder, const Environment& environment = {})
 {
-    return {viewer.command, dir.path(), environment};
+    return {viewer.command, folder, environment};
+}
+
+// Where the build, or the unpacked Windows download, put the program.
+std::string viewerFolder()
+{
+    const std::string& program = viewer.command.back();
+    return program.substr(0, program.find_last_of('/'));
 }
 
 // What the driver says about the pair in the folder, from a separate
@@ -257,7 +264,7 @@ TEST_P(StartupFailure, PrintsExactlyItsMessageAndExitsWithStatus1)
     if (c.glVersion)
         environment.push_back({"MESA_GL_VERSION_OVERRIDE", c.glVersion});
 
-    const Outcome outcome = runProcess(viewerIn(dir, environment), 2 * viewer.startupLimit);
+    const Outcome outcome = runProcess(viewerIn(dir.path(), environment), 2 * viewer.startupLimit);
 
     ASSERT_FALSE(outcome.timedOut) << describe(outcome);
     ASSERT_FALSE(outcome.signaled) << describe(outcome);
@@ -313,9 +320,14 @@ protected:
     void SetUp() override
     {
         copyRunTimeFiles(dir_);
+        start(dir_.path());
+    }
+
+    void start(const std::string& folder)
+    {
         display_.reset(XOpenDisplay(nullptr));
         ASSERT_NE(display_, nullptr) << "cannot open the virtual display";
-        viewer_ = std::make_unique<Process>(viewerIn(dir_));
+        viewer_ = std::make_unique<Process>(viewerIn(folder));
         const auto windowLimit = std::chrono::milliseconds(2 * viewer.startupLimit);
         window_ = waitForWindow(display_.get(), windowTitle, int(windowLimit.count()));
         ASSERT_NE(window_, Window(None)) << "no window titled \"" << windowTitle << "\" appeared\n"
@@ -425,6 +437,20 @@ TEST_F(RunningViewer, KeepsTurningWithoutInput)
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(grab(&after));
     EXPECT_NE(before, after) << "the picture did not change in a second";
+    quitWithEsc();
+}
+
+// The viewer started where it was built or unpacked: the run-time files it
+// needs lie beside it, the very ones in data/.
+class ViewerInItsOwnFolder : public RunningViewer {
+protected:
+    void SetUp() override { start(viewerFolder()); }
+};
+
+TEST_F(ViewerInItsOwnFolder, FindsTheShippedRunTimeFilesBesideIt)
+{
+    for (const char* name : {vertFile, fragFile, colourFile, bumpFile})
+        EXPECT_EQ(readFile(viewerFolder() + "/" + name), readFile(dataDir + "/" + name)) << name;
     quitWithEsc();
 }
 
