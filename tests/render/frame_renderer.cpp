@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <unistd.h>
@@ -90,8 +91,13 @@ const Frame& lastShownFrame() { return captured; }
 
 int framesShown() { return swaps; }
 
+// What GLUT would draw on its own while it handles a resize: nothing. The
+// tests call the viewer's callbacks themselves.
+void drawNothing() {}
+
 void resizeWindow(int width, int height)
 {
+    glutDisplayFunc(drawNothing);
     glutReshapeWindow(width, height);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height) {
@@ -100,6 +106,9 @@ void resizeWindow(int width, int height)
         glutMainLoopEvent();
         usleep(1000);
     }
+    // Mesa's software driver takes the window's new size for its buffers
+    // only after a real swap, which the stand-in above never makes.
+    glXSwapBuffers(glXGetCurrentDisplay(), glXGetCurrentDrawable());
 }
 
 bool savePng(const Frame& frame, const std::string& path)
