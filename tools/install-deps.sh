@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# install-deps.sh [--test]
+# install-deps.sh [--test | --pictures]
 # Installs the Debian/Ubuntu packages that building and running the viewer
 # need, and with --test also those of the tests, the hardening checks (clang
-# with its sanitizer and libFuzzer runtimes, valgrind) and the benchmarks;
+# with its sanitizer and libFuzzer runtimes, valgrind) and the benchmarks,
+# or with --pictures the animated-PNG assembler that make-pictures.sh uses;
 # only the ones that are missing.
 set -euo pipefail
 
@@ -13,9 +14,10 @@ packages=(
   xvfb xauth
   libgtest-dev
 )
-if [[ ${1:-} == --test ]]; then
-  packages+=(clang libclang-rt-dev valgrind libbenchmark-dev)
-fi
+case ${1:-} in
+  --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev) ;;
+  --pictures) packages+=(apngasm) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
