@@ -34,6 +34,10 @@ void inFolder(const std::string& folder, void (*step)())
 
 void buildShaders() { setupShaders("emboss_mapping.vert", "emboss_mapping.frag"); }
 
+// What GLUT would draw on its own while it handles a resize: nothing. The
+// tests call the viewer's callbacks themselves.
+void drawNothing() {}
+
 } // namespace
 
 // Stands in for freeglut's: reads the finished frame (bottom row first in
@@ -90,10 +94,6 @@ Frame renderFrame(float degrees)
 const Frame& lastShownFrame() { return captured; }
 
 int framesShown() { return swaps; }
-
-// What GLUT would draw on its own while it handles a resize: nothing. The
-// tests call the viewer's callbacks themselves.
-void drawNothing() {}
 
 void resizeWindow(int width, int height)
 {
