@@ -17,6 +17,7 @@
 #include "Targa.h"
 #include "cube.h"
 #include "shaders.h"
+#include "viewer.h"
 
 float a = 0;  // spin angle in degrees, kept in [0, 360)
 GLuint textures[2];  // 0: colour texture (unit 0), 1: bump map (unit 1)

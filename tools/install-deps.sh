@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# install-deps.sh [--test] [--windows]
+# install-deps.sh [--test] [--windows] [--pictures]
 # Installs the Debian/Ubuntu packages that building and running the viewer
 # need, only the ones that are missing. --test adds those of the tests, the
 # hardening checks (clang with its sanitizer and libFuzzer runtimes,
 # valgrind) and the benchmarks; --windows those of the Windows build and its
-# check here (the MinGW-w64 cross compiler, Wine).
+# check here (the MinGW-w64 cross compiler, Wine); --pictures the
+# animated-PNG assembler that make-pictures.sh uses.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ for option in "$@"; do
   case $option in
     --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
+    --pictures) packages+=(apngasm) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # leak-check.sh [FRAMES]
 # Runs the real viewer under valgrind memcheck on a private virtual display
-# for FRAMES frames (default 300), ends it with Esc, and fails if any
-# definite leak, invalid access or use of uninitialised memory is the
-# viewer's own. Builds into $EMBOSS_BUILD_DIR (default build-hardening).
+# for FRAMES frames (default 300), ends it with Esc, and fails on any
+# definite leak, invalid access or use of uninitialised memory that
+# tests/hardening/driver.supp does not name as the OpenGL driver's own.
+# Builds into $EMBOSS_BUILD_DIR (default build-hardening).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=${1:-300}

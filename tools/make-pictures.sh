@@ -5,7 +5,7 @@
 # picture is meant to change, look at the results, and commit them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh --pictures
 tools/build.sh
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
@@ -14,5 +14,7 @@ tools/with-xvfb.sh build/tests/render/render-frames data "$frames" 0 0 1
 cp "$frames/frame-000.png" tests/render/frame-angle0.png
 
 tools/with-xvfb.sh build/tests/render/render-frames data "$frames" 0 4.5 20
-build/apng-join docs/quarter-turn.png 100 "$frames"/frame-*.png
+# Given the first frame, apngasm takes the numbered ones after it; 1 10: each
+# shown for a tenth of a second, looping for ever.
+apngasm docs/quarter-turn.png "$frames/frame-000.png" 1 10 >/dev/null
 echo "Wrote tests/render/frame-angle0.png and docs/quarter-turn.png"

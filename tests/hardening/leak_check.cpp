@@ -1,8 +1,7 @@
 // The real viewer under valgrind memcheck on the virtual display: a few
-// hundred frames, then Esc, as a user ends it. No definite leak and no
-// invalid or uninitialised access may be the viewer's own (see
-// memcheck_triage.h for how that is told); what the driver and the X
-// libraries do to themselves is counted and shown, not failed.
+// hundred frames, then Esc, as a user ends it. Any definite leak or invalid
+// or uninitialised access fails, except what driver.supp names: the OpenGL
+// driver's own, which never involve the viewer's code.
 // EMBOSS_LEAK_FRAMES sets the number of frames (default 300). Run by
 // tools/leak-check.sh; not part of the ordinary test run, because valgrind
 // makes the software renderer some fifty times slower.
@@ -16,7 +15,6 @@
 
 #include "display_environment.h"
 #include "fixtures.h"
-#include "memcheck_triage.h"
 #include "viewer_run.h"
 
 namespace {
@@ -36,11 +34,16 @@ TEST(LeakCheck, ViewerUnderMemcheckHasNoDefectOfItsOwn)
     const int frames = framesToDraw();
     TempDir dir;
     copyRuntimeFiles(dir.path());
-    const std::string xml = dir.file("memcheck.xml");
     const std::string log = dir.file("memcheck.log");
+    // Not a status of the viewer's own (0 or 1).
+    const int memcheckFound = 99;
     Process viewer(ProcessSpec{{VALGRIND_PATH, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
                                 "--errors-for-leak-kinds=definite", "--track-origins=yes", "--num-callers=40",
-                                "--keep-debuginfo=yes", "--xml=yes", "--xml-file=" + xml, "--log-file=" + log,
+                                // Keeps the driver's file names on its frames
+                                // after it is unloaded at exit, where the
+                                // suppressions look for them.
+                                "--keep-debuginfo=yes", "--suppressions=" MEMCHECK_SUPPRESSIONS,
+                                "--error-exitcode=" + std::to_string(memcheckFound), "--log-file=" + log,
                                 VIEWER_PATH},
                                dir.path(),
                                {}});
@@ -61,28 +64,14 @@ TEST(LeakCheck, ViewerUnderMemcheckHasNoDefectOfItsOwn)
     ASSERT_TRUE(typeEscapeIntoViewer());
     const Outcome outcome = viewer.wait(10min);
     ASSERT_TRUE(outcome.exited) << describe(outcome);
-    EXPECT_EQ(outcome.status, 0) << describe(outcome) << readFile(log);
-
-    const MemcheckReport report = parseMemcheckXml(readFile(xml));
-    ASSERT_TRUE(report.complete) << "memcheck's report was not closed:\n" << readFile(log);
-    int defects = 0, ours = 0;
-    for (const MemcheckError& error : report.errors) {
-        if (!countsAsDefect(error))
-            continue;
-        ++defects;
-        if (attributedTo(error, VIEWER_PATH)) {
-            ++ours;
-            ADD_FAILURE() << "the viewer's own:\n" << describe(error);
-        } else {
-            const std::string where = blamedFile(error);
-            std::printf("not the viewer's (in %s): %s: %s\n", where.empty() ? "unloaded code" : where.c_str(),
-                        error.kind.c_str(), error.what.c_str());
-        }
-    }
-    std::printf("%d frames or more in %.0f s under memcheck; %d errors and definite leaks in all, %d the viewer's\n",
-                frames, drawing, defects, ours);
-    RecordProperty("defects_in_all", defects);
-    RecordProperty("defects_of_the_viewer", ours);
+    const std::string text = readFile(log);
+    EXPECT_EQ(outcome.status, 0) << (outcome.status == memcheckFound ? "memcheck found a defect that is not the driver's"
+                                                                     : describe(outcome))
+                                 << ":\n" << text;
+    const size_t summary = text.rfind("ERROR SUMMARY");
+    ASSERT_NE(summary, std::string::npos) << "memcheck's report was not finished:\n" << text;
+    std::printf("%d frames or more in %.0f s under memcheck; %s", frames, drawing,
+                text.substr(summary, text.find('\n', summary) + 1 - summary).c_str());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "display_environment.h"
 #include "fixtures.h"
+#include "messages.h"
 #include "shader_logs.h"
 #include "viewer_run.h"
 
@@ -26,9 +27,6 @@ using namespace std::chrono_literals;
 
 const char* const vertFile = "emboss_mapping.vert";
 const char* const fragFile = "emboss_mapping.frag";
-const std::string imageMessage = "blad podczas wczytywania tekstury\n";
-const std::string vertMessage = "** B\xc5\x82\xc4\x85" "d \xc5\x82" "adowania pliku *.vert\n";
-const std::string fragMessage = "** B\xc5\x82\xc4\x85" "d \xc5\x82" "adowania pliku *.frag\n";
 
 enum class Expect {
     imageFailure,     // the image message, status 1
@@ -230,11 +228,11 @@ TEST_P(BadInput, EndsWithItsMessageAndStatus)
     Expect expect = c.expect;
     std::string expectedOut;
     if (expect == Expect::imageFailure)
-        expectedOut = imageMessage;
+        expectedOut = textureMessage;
     else if (expect == Expect::vertFailure)
-        expectedOut = vertMessage;
+        expectedOut = vertLoadMessage;
     else if (expect == Expect::fragFailure)
-        expectedOut = fragMessage;
+        expectedOut = fragLoadMessage;
     else if (expect == Expect::compilerDecides) {
         const ShaderPairResult verdict = driverVerdict(dir);
         expectedOut = expectedReport(verdict);

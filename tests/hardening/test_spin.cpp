@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-extern float a;
-void advanceSpin();
+#include "viewer.h"
 
 namespace {
 

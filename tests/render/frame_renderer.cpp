@@ -1,29 +1,26 @@
 // The viewer's own set-up and display callback run here unchanged; only the
 // buffer swap is replaced, so that the back buffer is read just before the
-// frame would be shown. The entry point of main.cpp is compiled under
-// another name for this library, which is why its globals are declared here.
+// frame would be shown.
 #include "frame_renderer.h"
 
 #include <GL/glew.h>
-#include <GL/glut.h>
+#include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "shaders.h"
-
-extern float a;
-void display();
-void reshape(int w, int h);
-void setupScene();
-void setupTexture();
+#include "viewer.h"
 
 namespace {
 
 const int windowSize = 400;
 Frame captured;
+int swaps = 0;
 
 void inFolder(const std::string& folder, void (*step)())
 {
@@ -37,22 +34,30 @@ void inFolder(const std::string& folder, void (*step)())
 
 void buildShaders() { setupShaders("emboss_mapping.vert", "emboss_mapping.frag"); }
 
+// What GLUT would draw on its own while it handles a resize: nothing. The
+// tests call the viewer's callbacks themselves.
+void drawNothing() {}
+
 } // namespace
 
 // Stands in for freeglut's: reads the finished frame (bottom row first in
-// OpenGL) and turns it top row first.
+// OpenGL) over the viewport that reshape set, and turns it top row first.
 extern "C" void glutSwapBuffers()
 {
-    captured.width = windowSize;
-    captured.height = windowSize;
-    std::string bottomUp(size_t(windowSize) * windowSize * 3, '\0');
+    ++swaps;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[2], height = viewport[3];
+    captured.width = width;
+    captured.height = height;
+    std::string bottomUp(size_t(width) * size_t(height) * 3, '\0');
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, windowSize, windowSize, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(viewport[0], viewport[1], width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
     captured.rgb.resize(bottomUp.size());
-    const size_t row = size_t(windowSize) * 3;
-    for (int y = 0; y < windowSize; ++y)
-        captured.rgb.replace(size_t(y) * row, row, bottomUp, size_t(windowSize - 1 - y) * row, row);
+    const size_t row = size_t(width) * 3;
+    for (int y = 0; y < height; ++y)
+        captured.rgb.replace(size_t(y) * row, row, bottomUp, size_t(height - 1 - y) * row, row);
 }
 
 void startViewer(const std::string& folder)
@@ -84,6 +89,26 @@ Frame renderFrame(float degrees)
     a = degrees;
     display();
     return captured;
+}
+
+const Frame& lastShownFrame() { return captured; }
+
+int framesShown() { return swaps; }
+
+void resizeWindow(int width, int height)
+{
+    glutDisplayFunc(drawNothing);
+    glutReshapeWindow(width, height);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the window did not take its new size");
+        glutMainLoopEvent();
+        usleep(1000);
+    }
+    // Mesa's software driver takes the window's new size for its buffers
+    // only after a real swap, which the stand-in above never makes.
+    glXSwapBuffers(glXGetCurrentDisplay(), glXGetCurrentDrawable());
 }
 
 bool savePng(const Frame& frame, const std::string& path)

@@ -17,8 +17,9 @@ struct Frame {
     }
 };
 
-// Creates the 400 x 400 window and its context once per process and builds
-// the shader program and the textures from `folder`.
+// Creates the 400 x 400 window and its context once per process, builds the
+// shader program and the textures from `folder` and draws a first frame
+// through the viewer's reshape.
 void startViewer(const std::string& folder);
 
 // Loads the two images of `folder` into fresh textures; shaders stay.
@@ -26,6 +27,16 @@ void reloadTextures(const std::string& folder);
 
 // The frame the viewer draws when its spin angle is `degrees`.
 Frame renderFrame(float degrees);
+
+// The last frame the viewer showed, the size of the viewport it was drawn
+// in, and how many frames it has shown since the window was made.
+const Frame& lastShownFrame();
+int framesShown();
+
+// Gives the window a drawing area of width x height and waits until the X
+// server has done so. Nothing is drawn and the viewer is not told: a test
+// calls reshape itself, as GLUT would.
+void resizeWindow(int width, int height);
 
 bool savePng(const Frame& frame, const std::string& path);
 bool loadPng(const std::string& path, Frame* frame);

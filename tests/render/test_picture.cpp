@@ -1,9 +1,9 @@
 // The picture, checked by rendering: frames drawn by the viewer's own code at
-// chosen spin angles, with synthetic images, read back and compared with
-// what the camera, the light and a raised height field must produce. The
-// expected values come from geometry computed here on its own, never from
-// the program's tangents: a shader that ignored the handedness or shifted
-// away from the light would disagree with it.
+// chosen spin angles and window sizes, with synthetic images, read back and
+// compared with what the camera, the light and a raised height field must
+// produce. The expected values come from geometry computed here on its own,
+// never from the program's tangents: a shader that ignored the handedness or
+// shifted away from the light would disagree with it.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "cube.h"
 #include "fixtures.h"
 #include "frame_renderer.h"
+#include "viewer.h"
 #include "virtual_display.h"
 
 namespace {
@@ -50,13 +51,15 @@ struct Pixel {
     double x, y;  // image coordinates, y down
 };
 
-// 45 degree vertical field of view, square window.
-Pixel project(Vec3 objectPoint, double spinDegrees)
+// 45 degree vertical field of view over the window's height; across, the
+// same scale per pixel, so the width only decides how much is seen.
+Pixel project(Vec3 objectPoint, double spinDegrees, int width = size, int height = size)
 {
     const Vec3 e = toEye(objectPoint, spinDegrees);
     const double f = 1 / std::tan(22.5 * pi / 180);
-    const double ndcX = f * e[0] / -e[2], ndcY = f * e[1] / -e[2];
-    return {(ndcX + 1) * size / 2, size - (ndcY + 1) * size / 2};
+    const double aspect = double(width) / height;
+    const double ndcX = f / aspect * e[0] / -e[2], ndcY = f * e[1] / -e[2];
+    return {(ndcX + 1) * width / 2, height - (ndcY + 1) * height / 2};
 }
 
 const Vec3 towardsLight = normalized({1, 1, 1});  // light 0, eye space
@@ -123,8 +126,9 @@ protected:
     // it while the process exits, and the server ends with the process.
     static void SetUpTestSuite()
     {
-        if (!display)
-            display = new VirtualDisplay;
+        if (display)
+            return;
+        display = new VirtualDisplay;
         startViewer(EMBOSS_DATA_DIR);
     }
 
@@ -138,6 +142,10 @@ protected:
     }
 
     static void useShippedImages() { reloadTextures(EMBOSS_DATA_DIR); }
+
+    // One colour all over and a flat height field: a cube without relief,
+    // for the tests that look only at where it is.
+    static void usePlainImages() { useImages(uniformRgb(4, 4, 160), 4, uniformRgb(4, 4, 0), 4); }
 
     static VirtualDisplay* display;
 };
@@ -163,11 +171,11 @@ struct Hull {
     }
 };
 
-Hull projectedHull(double spin)
+Hull projectedHull(double spin, int width, int height)
 {
     std::vector<Pixel> corners;
     for (const auto& corner : box_vertex)
-        corners.push_back(project(row(corner), spin));
+        corners.push_back(project(row(corner), spin, width, height));
     std::sort(corners.begin(), corners.end(),
               [](Pixel p, Pixel q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
     auto cross = [](Pixel o, Pixel p, Pixel q) {
@@ -189,24 +197,178 @@ Hull projectedHull(double spin)
     return {hull};
 }
 
+struct HullMatch {
+    int inside = 0;  // pixels whose centre lies inside the hull
+    int wrong = 0;   // pixels further than `margin` from its boundary on the wrong side of it
+};
+
+HullMatch matchHull(const Frame& frame, double spin, double margin)
+{
+    const Hull hull = projectedHull(spin, frame.width, frame.height);
+    HullMatch match;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const double depth = hull.depthInside(x + 0.5, y + 0.5);
+            match.inside += depth > 0;
+            if (std::abs(depth) > margin && (depth > 0) == isBackground(frame, x, y))
+                ++match.wrong;
+        }
+    }
+    return match;
+}
+
 TEST_F(Picture, CubeCoversTheHullOfItsProjectedCorners)
 {
-    useImages(uniformRgb(4, 4, 160), 4, uniformRgb(4, 4, 0), 4);
+    usePlainImages();
     for (const float spin : {0.0f, 20.0f, 45.0f, 70.0f, 135.0f, 250.0f}) {
         SCOPED_TRACE("spin " + std::to_string(spin));
-        const Frame frame = renderFrame(spin);
-        const Hull hull = projectedHull(spin);
-        int wrong = 0, inside = 0;
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                const double depth = hull.depthInside(x + 0.5, y + 0.5);
-                inside += depth > 0;
-                if (std::abs(depth) > 1.0 && (depth > 0) == isBackground(frame, x, y))
-                    ++wrong;
-            }
+        const HullMatch match = matchHull(renderFrame(spin), spin, 1.0);
+        EXPECT_GT(match.inside, 20000);
+        EXPECT_EQ(match.wrong, 0);
+    }
+}
+
+// The frame's order: drawn at the angle `a` holds, and only then is the
+// angle advanced. One step turns the cube's corners by about a tenth of a
+// pixel, so the test compares the drawn silhouette with the hull right up to
+// its edges, where the frame at the next angle differs in dozens of pixels.
+
+// Pixels on the wrong side of the hull's boundary, however close to it.
+int strayPixels(const Frame& frame, double spin) { return matchHull(frame, spin, 0.0).wrong; }
+
+TEST_F(Picture, FrameIsDrawnAtTheAngleBeforeItsStep)
+{
+    usePlainImages();
+    struct Case {
+        const char* what;
+        void (*draw)();
+    };
+    const Case cases[] = {{"display", ::display}, {"reshape", [] { reshape(size, size); }}};
+    for (const Case& c : cases) {
+        for (const float spin : {10.0f, 80.0f, 160.0f}) {
+            SCOPED_TRACE(std::string(c.what) + " at spin " + std::to_string(spin));
+            a = spin;
+            c.draw();
+            const float next = a;
+            EXPECT_EQ(next, float(double(spin) + 0.05));
+            EXPECT_LE(strayPixels(lastShownFrame(), spin), 3);
+            EXPECT_GE(strayPixels(lastShownFrame(), next), 15);
         }
-        EXPECT_GT(inside, 20000);
-        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The window's shape: reshape is called as GLUT calls it once the window
+// has its new size. Each test gives the window back its first size.
+class Reshape : public Picture {
+protected:
+    void SetUp() override { usePlainImages(); }
+    void TearDown() override
+    {
+        resizeWindow(size, size);
+        reshape(size, size);
+    }
+};
+
+// Rows and columns that hold any of the cube, inclusive.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+Box drawnBox(const Frame& frame)
+{
+    Box box;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (!isBackground(frame, x, y)) {
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                       std::max(box.bottom, y)};
+            }
+    return box;
+}
+
+// The vertical field of view is fixed: a wider window shows more at the
+// sides and leaves the cube as high as it was; a taller one spreads the same
+// view over more rows, cube and all. Either way the cube keeps its
+// proportions and its place relative to the window's centre.
+TEST_F(Reshape, NonSquareWindowKeepsTheViewsHeightAndTheCubesProportions)
+{
+    const float spin = 30;
+    a = spin;
+    reshape(size, size);
+    const Box square = drawnBox(lastShownFrame());
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{800, 400}, Case{400, 800}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        resizeWindow(c.width, c.height);
+        a = spin;
+        reshape(c.width, c.height);
+        const Frame& frame = lastShownFrame();
+        ASSERT_EQ(frame.width, c.width);
+        ASSERT_EQ(frame.height, c.height);
+        EXPECT_EQ(matchHull(frame, spin, 1.0).wrong, 0);
+        // Where an edge of the square window's cube lands when the view
+        // scales with the window's height about the window's centre, cut off
+        // at the window's edges.
+        const double scale = double(c.height) / size;
+        const auto across = [&](int x) {
+            return std::clamp(c.width / 2.0 + (x + 0.5 - size / 2.0) * scale - 0.5, 0.0, c.width - 1.0);
+        };
+        const auto down = [&](int y) {
+            return std::clamp(c.height / 2.0 + (y + 0.5 - size / 2.0) * scale - 0.5, 0.0, c.height - 1.0);
+        };
+        const Box box = drawnBox(frame);
+        EXPECT_NEAR(box.left, across(square.left), 2.0);
+        EXPECT_NEAR(box.right, across(square.right), 2.0);
+        EXPECT_NEAR(box.top, down(square.top), 2.0);
+        EXPECT_NEAR(box.bottom, down(square.bottom), 2.0);
+    }
+}
+
+// A window of no height: no crash, a projection without infinities or NaNs,
+// and the next real size draws the cube where it belongs.
+TEST_F(Reshape, NoHeightLeavesAFiniteProjectionAndTheNextSizeDrawsRight)
+{
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{400, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        reshape(c.width, c.height);
+        GLdouble projection[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        for (const double element : projection)
+            EXPECT_TRUE(std::isfinite(element)) << element;
+        // Taken as one pixel high: the aspect ratio is the width itself.
+        if (c.width > 0) {
+            EXPECT_NEAR(projection[5] / projection[0], c.width, c.width * 1e-5);
+        }
+        a = 30;
+        reshape(size, size);
+        EXPECT_EQ(matchHull(lastShownFrame(), 30, 1.0).wrong, 0);
+    }
+}
+
+// Every reshape draws and shows one frame of its own, which turns the cube
+// by one more step, whatever the new size.
+TEST_F(Reshape, EveryReshapeShowsOneFrameAndAddsOneStep)
+{
+    struct Case {
+        int width, height;
+    };
+    a = 30;
+    for (const Case c : {Case{400, 400}, Case{800, 400}, Case{400, 800}, Case{400, 0}, Case{400, 400}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        if (c.height > 0)
+            resizeWindow(c.width, c.height);
+        const float before = a;
+        const int shown = framesShown();
+        reshape(c.width, c.height);
+        EXPECT_EQ(framesShown(), shown + 1);
+        EXPECT_EQ(a, float(double(before) + 0.05));
+        EXPECT_EQ(lastShownFrame().width, c.width);
+        EXPECT_EQ(lastShownFrame().height, c.height);
     }
 }
 
@@ -384,7 +546,7 @@ private:
 // with a face that way, so the light is moved for this test only.
 TEST_F(Picture, WhiteHighlightWhereTheLightMirrorsTheEye)
 {
-    useImages(uniformRgb(4, 4, 160), 4, uniformRgb(4, 4, 0), 4);
+    usePlainImages();
     const Face front = face(0);
     const Vec3 centre = pointOn(front, 0.5, 0.5);
     const Vec3 n = rotateToEye(front.normal, 0);

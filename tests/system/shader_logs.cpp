@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "messages.h"
+
 namespace {
 
 // The log length the driver reports counts the terminating zero; what is
@@ -108,15 +110,15 @@ FailingStep firstFailure(const ShaderPairResult& result)
 std::string expectedReport(const ShaderPairResult& result)
 {
     const auto report = [](const char* firstLine, const StepResult& step) {
-        return std::string(firstLine) + "\n" + (step.log.empty() ? "" : step.log + "\n");
+        return std::string(firstLine) + (step.log.empty() ? "" : step.log + "\n");
     };
     switch (firstFailure(result)) {
     case FailingStep::vertex:
-        return report("GL_COMPILE_STATUS ERROR!", result.vertex);
+        return report(compileFailedLine, result.vertex);
     case FailingStep::fragment:
-        return report("GL_COMPILE_STATUS ERROR!", result.fragment);
+        return report(compileFailedLine, result.fragment);
     case FailingStep::link:
-        return report("GL_LINK_STATUS ERROR!", result.link);
+        return report(linkFailedLine, result.link);
     case FailingStep::none:
         break;
     }

@@ -21,6 +21,7 @@
 #include "Targa.h"
 #include "display_environment.h"
 #include "fixtures.h"
+#include "messages.h"
 #include "gl_environment.h"
 #include "gl_context.h"
 #include "process.h"
@@ -30,10 +31,6 @@
 namespace {
 
 const std::string dataDir = DATA_DIR;
-
-// UTF-8, as the viewer writes them.
-const char vertLoadMessage[] = "** Błąd ładowania pliku *.vert\n";
-const char fragLoadMessage[] = "** Błąd ładowania pliku *.frag\n";
 
 // Small shader sources whose fault is plain to see.
 const std::string goodVertex =

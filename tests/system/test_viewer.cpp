@@ -19,6 +19,7 @@
 
 #include "display_environment.h"
 #include "fixtures.h"
+#include "messages.h"
 #include "process.h"
 #include "shader_logs.h"
 
@@ -39,13 +40,6 @@ const char vertFile[] = "emboss_mapping.vert";
 const char fragFile[] = "emboss_mapping.frag";
 const char colourFile[] = "tex0.tga";
 const char bumpFile[] = "tex1.tga";
-
-// UTF-8, as the viewer writes them.
-const char vertLoadMessage[] = "** Błąd ładowania pliku *.vert\n";
-const char fragLoadMessage[] = "** Błąd ładowania pliku *.frag\n";
-const char textureMessage[] = "blad podczas wczytywania tekstury\n";
-// The text carries its own line feed and puts adds one.
-const char noOpenGl2Message[] = "OpenGL 2.0 nie jest wspierany\n\n";
 
 const char windowTitle[] = "Teksturowanie";
 

@@ -174,31 +174,17 @@ TEST(CubeTables, SixFacesCoverTheEightCornersOfTheCube)
 
 // Drawing
 
-TEST(CubeDrawing, OneQuadBatchOfTwentyFourVertices)
-{
-    const std::vector<Call> frame = drawOneFrame();
-    ASSERT_FALSE(frame.empty());
-    int begins = 0, ends = 0, vertices = 0;
-    for (const Call& c : frame) {
-        begins += c.kind == Kind::Begin;
-        ends += c.kind == Kind::End;
-        vertices += c.kind == Kind::Vertex;
-    }
-    EXPECT_EQ(begins, 1);
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(vertices, 24);
-    EXPECT_EQ(frame.front().kind, Kind::Begin);
-    EXPECT_EQ(frame.front().arg, GLenum(GL_QUADS));
-    EXPECT_EQ(frame.back().kind, Kind::End);
-}
-
-// Per face: its normal, then per corner texture coordinate on unit 0, the
-// face tangent on unit 1 and the position. Nothing else, in that order.
-TEST(CubeDrawing, SendsFacesAndCornersInTableOrder)
+// One GL_QUADS batch of 24 vertices: per face its normal, then per corner
+// texture coordinate on unit 0, the face tangent on unit 1 and the position.
+// Nothing else, in that order.
+TEST(CubeDrawing, SendsOneQuadBatchOfFacesAndCornersInTableOrder)
 {
     const std::vector<Call> frame = drawOneFrame();
     // begin, 6 x (normal + 4 x 3 calls), end
     ASSERT_EQ(frame.size(), 1 + 6 * (1 + 4 * 3) + 1u);
+    EXPECT_EQ(frame.front().kind, Kind::Begin);
+    EXPECT_EQ(frame.front().arg, GLenum(GL_QUADS));
+    EXPECT_EQ(frame.back().kind, Kind::End);
     size_t at = 1;
     for (int f = 0; f < 6; ++f) {
         SCOPED_TRACE("face " + std::to_string(f));

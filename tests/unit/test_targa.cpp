@@ -116,15 +116,20 @@ std::string swappedRedBlue(const std::string& pixels, size_t bytesPerPixel)
 
 // Accepted
 
-TEST(LoadTGAImage, SwapsBlueAndRedInEveryPixel)
+// The file's pixels in the file's row order, red and blue swapped: depths,
+// odd row lengths, every origin the descriptor can claim, and dimensions
+// with their high bytes set (a big-endian read or a signed byte would give
+// another size).
+TEST(LoadTGAImage, GivesThePixelsInFileOrderWithRedAndBlueSwapped)
 {
     struct Case {
-        const char* what;
+        std::string what;
         unsigned width, height, bpp;
         std::string filePixels;
         std::string expected;
+        unsigned char descriptor = 0;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"24-bit 1x1", 1, 1, 24, bytes({0x10, 0x20, 0x30}), bytes({0x30, 0x20, 0x10})},
         {"32-bit 1x1", 1, 1, 32, bytes({0x10, 0x20, 0x30, 0x40}),
          bytes({0x30, 0x20, 0x10, 0x40})},
@@ -132,50 +137,38 @@ TEST(LoadTGAImage, SwapsBlueAndRedInEveryPixel)
         {"24-bit 1x2", 1, 2, 24, bytes({1, 2, 3, 4, 5, 6}), bytes({3, 2, 1, 6, 5, 4})},
         {"32-bit 2x2", 2, 2, 32, bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
          bytes({3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 15, 14, 13, 16})},
+        // 5 pixels of 3 bytes: 15 per row, no padding to 16.
         {"24-bit 5x3, rows of 15 bytes", 5, 3, 24, pattern(45), swappedRedBlue(pattern(45), 3)},
+        // As the test images are written: top-left origin bit set.
+        {"24-bit 5x3, rows of 15 bytes, top-left origin", 5, 3, 24, swappedRedBlue(pattern(45), 3),
+         pattern(45), 0x20},
         {"24-bit 257x3", 257, 3, 24, pattern(257 * 3 * 3), swappedRedBlue(pattern(257 * 9), 3)},
         {"32-bit 3x5", 3, 5, 32, pattern(60), swappedRedBlue(pattern(60), 4)},
         {"24-bit 300x1", 300, 1, 24, pattern(900), swappedRedBlue(pattern(900), 3)},
     };
-    TempDir dir;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, c.filePixels));
-        ASSERT_TRUE(got.ok);
-        EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height));
-        EXPECT_EQ(got.pixels, c.expected);
-    }
-}
-
-TEST(LoadTGAImage, OddWidthGivesPackedRows)
-{
-    // 5 pixels of 3 bytes: 15 per row, no padding to 16.
-    TempDir dir;
-    const std::string rgb = pattern(45);
-    const Loaded got = loadBytes(dir, tgaFromRgb(5, 3, rgb));
-    ASSERT_TRUE(got.ok);
-    EXPECT_EQ(got.info, infoOf(24, 5, 3));
-    EXPECT_EQ(got.pixels, rgb);
-}
-
-TEST(LoadTGAImage, KeepsTheFilesRowOrderWhateverTheDescriptorSays)
-{
-    // Three rows of 2 pixels each; the rows come back in file order whether
-    // the descriptor claims top-left or bottom-left origin.
+    // Five rows of 2 pixels each come back in file order whether the
+    // descriptor claims a top-left or a bottom-left origin.
     const std::string rows = bytes({1, 1, 1, 2, 2, 2,   //
                                     3, 3, 3, 4, 4, 4,   //
                                     5, 5, 5, 6, 6, 6}) +
                              bytes({10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
     const std::string rgb = bytes({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6}) +
                             bytes({30, 20, 10, 60, 50, 40, 90, 80, 70, 120, 110, 100});
+    for (const int descriptor : {0x00, 0x20, 0x10, 0x30, 0x08, 0x28, 0xff})
+        cases.push_back({"24-bit 2x5, descriptor " + std::to_string(descriptor), 2, 5, 24, rows, rgb,
+                         static_cast<unsigned char>(descriptor)});
+    for (const auto& size : {std::pair{256u, 1u}, {1u, 258u}, {0x1ffu, 2u}, {2u, 0x180u}}) {
+        const std::string pixels = pattern(size_t(size.first) * size.second * 3);
+        cases.push_back({"24-bit " + std::to_string(size.first) + "x" + std::to_string(size.second),
+                         size.first, size.second, 24, pixels, swappedRedBlue(pixels, 3)});
+    }
     TempDir dir;
-    for (const int descriptor : {0x00, 0x20, 0x10, 0x30, 0x08, 0x28, 0xff}) {
-        SCOPED_TRACE("descriptor " + std::to_string(descriptor));
-        const Loaded got =
-            loadBytes(dir, tgaFile(2, 5, 24, rows, static_cast<unsigned char>(descriptor)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, c.filePixels, c.descriptor));
         ASSERT_TRUE(got.ok);
-        EXPECT_EQ(got.info, infoOf(24, 2, 5));
-        EXPECT_EQ(got.pixels, rgb);
+        EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height));
+        EXPECT_EQ(got.pixels, c.expected);
     }
 }
 
@@ -196,23 +189,6 @@ TEST(LoadTGAImage, IgnoresBytesAfterThePixelData)
         ASSERT_TRUE(got.ok) << trailer.size() << " trailing bytes";
         EXPECT_EQ(got.info, plain.info);
         EXPECT_EQ(got.pixels, plain.pixels) << trailer.size() << " trailing bytes";
-    }
-}
-
-TEST(LoadTGAImage, ReadsTheLargestDimensionsAsLittleEndian)
-{
-    // High bytes set in both dimensions: a big-endian read or a signed byte
-    // would give a different size.
-    TempDir dir;
-    struct Case {
-        unsigned width, height;
-    };
-    for (const Case c : {Case{256, 1}, Case{1, 258}, Case{0x1ff, 2}, Case{2, 0x180}}) {
-        const std::string pixels = pattern(size_t(c.width) * c.height * 3);
-        const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, 24, pixels));
-        ASSERT_TRUE(got.ok) << c.width << "x" << c.height;
-        EXPECT_EQ(got.info, infoOf(24, c.width, c.height));
-        EXPECT_EQ(got.pixels, swappedRedBlue(pixels, 3));
     }
 }
 

@@ -48,6 +48,7 @@ TEST(LoadTextFile, ReturnsEveryByteFollowedByAZero)
         std::string content;
     };
     const Case cases[] = {
+        {"empty file", ""},
         {"one line", "void main() {}\n"},
         {"no final line end", "void main() {}"},
         {"CR LF line ends", "void main()\r\n{\r\n}\r\n"},
@@ -69,17 +70,6 @@ TEST(LoadTextFile, ReturnsEveryByteFollowedByAZero)
         writeFile(path, c.content);
         EXPECT_TRUE(loadsAs(path, c.content)) << c.what;
     }
-}
-
-TEST(LoadTextFile, EmptyFileGivesAnEmptyString)
-{
-    TempDir dir;
-    const std::string path = dir.file("empty.frag");
-    writeFile(path, "");
-    char* text = loadTextFile(path.c_str());
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text[0], '\0');
-    free(text);
 }
 
 TEST(LoadTextFile, ReadsTheFileAsItIsNow)
