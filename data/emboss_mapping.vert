@@ -8,9 +8,9 @@
 // grows is w * (n x tangent), which flips on mirrored faces.
 //
 // The light is directional and every face flat, and the highlight is taken
-// with the viewer at infinity (OpenGL's own default, whose half-way vector
-// the driver keeps in gl_LightSource[0].halfVector), so the shifted texture
-// coordinate, n.l and the highlight are all one value per face. On the
+// with the viewer at infinity (OpenGL's own default: the half-way vector lies
+// between the light and +z), so the shifted texture coordinate, n.l and the
+// highlight are all one value per face. On the
 // software rasteriser every varying component costs per pixel, and a
 // uniform read in the fragment stage costs far more, so the fragment stage
 // gets only these 14 components and reads no uniform but its samplers.
@@ -45,7 +45,9 @@ void main()
     // at 10, 3 at 5), and no log2 or exp2, whose polynomials cost the driver
     // compile time at start-up. A base below 0 means a highlight far below
     // one level: 0.
-    float d = dot(n, gl_LightSource[0].halfVector.xyz) - 1.0;
+    // gl_LightSource[0].halfVector holds the same vector, but every uniform
+    // read costs the driver more to compile than the normalize.
+    float d = dot(n, normalize(toLight + vec3(0.0, 0.0, 1.0))) - 1.0;
     float highlight = max(1.0 + gl_FrontMaterial.shininess * (d - 0.5 * d * d) / 256.0, 0.0);
     highlight *= highlight;
     highlight *= highlight;
