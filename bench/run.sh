@@ -119,6 +119,12 @@ echo "== frame rate (interleaved runs, median); load average $load_before"
 frames_run "$work/fps400" --reps "$reps" --frames "$frames" --warmup "$warmup" --window 400x400
 frames_run "$work/fps800" --reps "$reps" --frames "$frames" --warmup "$warmup" --window 800x800
 cat "$work/fps400" "$work/fps800"
+# Every program must have come out with a frame rate and a CPU time per
+# frame: a zero would make every ratio of the table meaningless.
+for file in "$work/fps400" "$work/fps800"; do
+  awk '$1 == "summary" && !($6 > 0 && $9 > 0) { bad = 1; print "run.sh: no per-frame figures for " $2 > "/dev/stderr" }
+       END { exit bad }' "$file" || fail "frame-bench gave no per-frame figures"
+done
 
 echo "== start-up, exec to the end of the first swap"
 # One untimed run each fills Mesa's shader cache and the page cache.
