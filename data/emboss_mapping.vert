@@ -13,12 +13,16 @@
 // highlight are all one value per face. On the
 // software rasteriser every varying component costs per pixel, and a
 // uniform read in the fragment stage costs far more, so the fragment stage
-// gets only these 14 components and reads no uniform but its samplers.
+// gets only 14 components and reads no uniform but its samplers. Eight of
+// them travel in the two built-in colours, which the rasteriser
+// interpolates more cheaply than varyings of our own, and which carry what
+// OpenGL's own lighting puts there: the primary colour (ambient light times
+// vertex colour, and n.l in alpha, which the colour's clamp to [0, 1] leaves
+// at 0 on a face turned from the light) and the secondary colour, the
+// highlight added after texturing. Every value they carry lies in [0, 1].
 
 varying vec4 texCoords;       // xy: the corner's; zw: shifted towards the light
-varying vec4 ambientColour;   // rgb: ambient light times vertex colour; a: n.l
 varying vec3 diffuseColour;   // diffuse light times material times vertex colour
-varying vec3 specularColour;  // the highlight, whole; black where the light does not reach
 
 // The step towards the light, in texture units: about 1.5 texels of the
 // 256 x 256 bump map at grazing light, shrinking as the light comes overhead.
@@ -36,7 +40,7 @@ void main()
 
     texCoords = vec4(gl_MultiTexCoord0.st,
                      gl_MultiTexCoord0.st + vec2(dot(toLight, s), dot(toLight, t)) * embossShift);
-    ambientColour = vec4((gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * gl_Color.rgb, nl);
+    gl_FrontColor = vec4((gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * gl_Color.rgb, nl);
     diffuseColour = gl_FrontLightProduct[0].diffuse.rgb * gl_Color.rgb;
 
     // pow(c, shininess) for c = n.h, as e^(shininess * ln c) with ln c taken
@@ -57,6 +61,6 @@ void main()
     highlight *= highlight;
     highlight *= highlight;
     highlight *= highlight;
-    specularColour = nl > 0.0 ? gl_FrontLightProduct[0].specular.rgb * highlight : vec3(0.0);
+    gl_FrontSecondaryColor = vec4(nl > 0.0 ? gl_FrontLightProduct[0].specular.rgb * highlight : vec3(0.0), 0.0);
     gl_Position = ftransform();
 }
