@@ -2,14 +2,16 @@
 // preload library, in turn, and prints their start-up time and frame rate.
 //
 //   frame-bench --preload LIB [--reps R] [--frames N] [--warmup W]
-//               [--window WxH] [--timeout S] NAME=PROGRAM...
+//               [--window WxH] [--timeout S] [--against NAME] NAME=PROGRAM...
 //
 // Each program starts in its own folder (where the viewer finds its shaders
 // and images) on the X display in DISPLAY. A repetition runs every program
 // once, in alternating order, so slow drift of the machine touches all of
 // them alike; ratios are taken within a repetition, against the first
-// program, and the medians over the repetitions are printed. Start-up is
-// exec to the end of the first buffer swap; frames/s counts swaps W+1..N.
+// program and against the one named by --against (by default the first too),
+// and the medians over the repetitions are printed. Start-up is exec to the
+// end of the first buffer swap; frames/s counts swaps W+1..N, and so does
+// the CPU time per frame, which adds up every thread of the process.
 // Exit status 0 only when every run ended by the library after N frames.
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,6 +37,7 @@ struct Program {
     std::string path;
     std::vector<double> startupMs;
     std::vector<double> fps;
+    std::vector<double> cpuMsPerFrame;
     std::vector<double> phases[phaseCount];
     int width = 0;
     int height = 0;
@@ -46,6 +49,7 @@ struct Options {
     long frames = 300;
     long warmup = 50;
     std::string window;
+    std::string against;
     int timeoutSeconds = 120;
 };
 
@@ -120,11 +124,11 @@ bool runOnce(const Options& options, Program& program)
     }
 
     long long t0 = 0, first = 0, warm = 0, last = 0, counted = 0;
-    long long loaded = 0, toolkitDone = 0, windowDone = 0, glewDone = 0, mainLoop = 0;
+    long long loaded = 0, toolkitDone = 0, windowDone = 0, glewDone = 0, mainLoop = 0, warmCpu = 0, lastCpu = 0;
     FILE* in = fopen(report, "r");
-    const bool read = in && fscanf(in, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %d %d", &t0, &first,
-                                   &warm, &last, &counted, &loaded, &toolkitDone, &windowDone, &glewDone,
-                                   &mainLoop, &program.width, &program.height) == 12;
+    const bool read = in && fscanf(in, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %d %d %lld %lld", &t0,
+                                   &first, &warm, &last, &counted, &loaded, &toolkitDone, &windowDone, &glewDone,
+                                   &mainLoop, &program.width, &program.height, &warmCpu, &lastCpu) == 14;
     if (in)
         fclose(in);
     unlink(report);
@@ -140,8 +144,10 @@ bool runOnce(const Options& options, Program& program)
     const long long marks[phaseCount + 1] = {t0, loaded, toolkitDone, windowDone, beforeSetup, mainLoop, first};
     for (int phase = 0; phase < phaseCount; ++phase)
         program.phases[phase].push_back(double(marks[phase + 1] - marks[phase]) / 1e6);
-    if (counted > 0 && warm > 0 && last > warm)
+    if (counted > 0 && warm > 0 && last > warm) {
         program.fps.push_back(double(counted) / (double(last - warm) / 1e9));
+        program.cpuMsPerFrame.push_back(double(lastCpu - warmCpu) / 1e6 / double(counted));
+    }
     return true;
 }
 
@@ -149,7 +155,7 @@ void usage(const char* self)
 {
     fprintf(stderr,
             "usage: %s --preload LIB [--reps R] [--frames N] [--warmup W] [--window WxH] [--timeout S] "
-            "NAME=PROGRAM...\n",
+            "[--against NAME] NAME=PROGRAM...\n",
             self);
 }
 
@@ -174,6 +180,8 @@ int main(int argc, char** argv)
             options.window = argv[++i];
         else if (arg == "--timeout" && hasValue)
             options.timeoutSeconds = atoi(argv[++i]);
+        else if (arg == "--against" && hasValue)
+            options.against = argv[++i];
         else if (arg.find('=') != std::string::npos && arg[0] != '-') {
             Program program;
             program.name = arg.substr(0, arg.find('='));
@@ -204,26 +212,57 @@ int main(int argc, char** argv)
         free(absolute);
     }
 
-    std::vector<std::vector<double>> startupRatio(programs.size()), fpsRatio(programs.size());
+    size_t against = 0;
+    if (!options.against.empty()) {
+        const auto named = std::find_if(programs.begin(), programs.end(),
+                                        [&](const Program& program) { return program.name == options.against; });
+        if (named == programs.end()) {
+            fprintf(stderr, "frame-bench: --against %s names no program\n", options.against.c_str());
+            return 2;
+        }
+        against = size_t(named - programs.begin());
+    }
+
+    // Per program, per figure, per reference (the first program, then the
+    // --against one): the ratios of each repetition.
+    enum Figure { startupFigure, fpsFigure, cpuFigure, figureCount };
+    std::vector<std::vector<double>> ratios[figureCount][2];
+    for (auto& figure : ratios)
+        for (auto& reference : figure)
+            reference.resize(programs.size());
     for (int rep = 0; rep < options.reps; ++rep) {
         for (size_t k = 0; k < programs.size(); ++k) {
             const size_t index = rep % 2 ? programs.size() - 1 - k : k;
             if (!runOnce(options, programs[index]))
                 return 1;
         }
+        const size_t references[2] = {0, against};
         for (size_t p = 0; p < programs.size(); ++p) {
-            startupRatio[p].push_back(programs[p].startupMs.back() / programs[0].startupMs.back());
-            if (!programs[p].fps.empty() && !programs[0].fps.empty())
-                fpsRatio[p].push_back(programs[p].fps.back() / programs[0].fps.back());
+            for (int r = 0; r < 2; ++r) {
+                const Program& reference = programs[references[r]];
+                ratios[startupFigure][r][p].push_back(programs[p].startupMs.back() / reference.startupMs.back());
+                if (!programs[p].fps.empty() && !reference.fps.empty()) {
+                    ratios[fpsFigure][r][p].push_back(programs[p].fps.back() / reference.fps.back());
+                    ratios[cpuFigure][r][p].push_back(programs[p].cpuMsPerFrame.back() /
+                                                      reference.cpuMsPerFrame.back());
+                }
+            }
         }
     }
 
-    printf("%-12s %12s %12s %12s %12s   (median of %d interleaved runs, %ld frames, frames/s over the last %ld%s%s)\n",
-           "program", "start-up ms", "x first", "frames/s", "x first", options.reps, options.frames,
-           options.frames - options.warmup, options.window.empty() ? "" : ", window ", options.window.c_str());
+    printf("median of %d interleaved runs, %ld frames, per-frame figures over the last %ld%s%s; "
+           "x %s: ratio to that program within each run\n",
+           options.reps, options.frames, options.frames - options.warmup,
+           options.window.empty() ? "" : ", window ", options.window.c_str(), programs[against].name.c_str());
+    const std::string versus = ("x " + programs[against].name).substr(0, 11);
+    printf("%-12s %11s %8s %11s %10s %8s %11s %12s %8s %11s\n", "program", "start-up ms", "x first", versus.c_str(),
+           "frames/s", "x first", versus.c_str(), "CPU ms/frame", "x first", versus.c_str());
     for (size_t p = 0; p < programs.size(); ++p)
-        printf("%-12s %12.1f %12.2f %12.1f %12.3f\n", programs[p].name.c_str(), median(programs[p].startupMs),
-               median(startupRatio[p]), median(programs[p].fps), median(fpsRatio[p]));
+        printf("%-12s %11.1f %8.2f %11.2f %10.1f %8.3f %11.3f %12.3f %8.3f %11.3f\n", programs[p].name.c_str(),
+               median(programs[p].startupMs), median(ratios[startupFigure][0][p]),
+               median(ratios[startupFigure][1][p]), median(programs[p].fps), median(ratios[fpsFigure][0][p]),
+               median(ratios[fpsFigure][1][p]), median(programs[p].cpuMsPerFrame), median(ratios[cpuFigure][0][p]),
+               median(ratios[cpuFigure][1][p]));
 
     printf("start-up by phase, median ms:\n%-12s", "program");
     for (const char* phase : phaseNames)
@@ -236,11 +275,15 @@ int main(int argc, char** argv)
         printf("\n");
     }
 
-    // One line per program for scripts: name, start-up ms and its ratio,
-    // frames/s and its ratio, all against the first program.
+    // One line per program for scripts: name, then for start-up ms, frames/s
+    // and CPU ms per frame in turn the median and its two ratios, against the
+    // first program and against the --against one.
     for (size_t p = 0; p < programs.size(); ++p)
-        printf("summary %s %.1f %.2f %.1f %.3f\n", programs[p].name.c_str(), median(programs[p].startupMs),
-               median(startupRatio[p]), median(programs[p].fps), median(fpsRatio[p]));
+        printf("summary %s %.1f %.3f %.3f %.1f %.3f %.3f %.4f %.3f %.3f\n", programs[p].name.c_str(),
+               median(programs[p].startupMs), median(ratios[startupFigure][0][p]),
+               median(ratios[startupFigure][1][p]), median(programs[p].fps), median(ratios[fpsFigure][0][p]),
+               median(ratios[fpsFigure][1][p]), median(programs[p].cpuMsPerFrame), median(ratios[cpuFigure][0][p]),
+               median(ratios[cpuFigure][1][p]));
 
     // A size the window did not get would make every figure above a lie.
     bool sizesRight = true;

@@ -13,7 +13,9 @@
 // Report line, times in CLOCK_MONOTONIC nanoseconds (0: never happened):
 //   t0 first_swap warmup_swap last_swap frames_after_warmup
 //   libraries_loaded glutInit_done window_created glewInit_done main_loop
-//   window_width window_height
+//   window_width window_height warmup_cpu last_cpu
+// The last two are the process's CPU time (every thread, the driver's
+// rasteriser threads included) at the warm-up swap and at the last one.
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,9 +59,19 @@ long long nowNs()
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
+// What the elapsed time of a frame misses: llvmpipe's worker threads run
+// beside the main thread, so a frame can cost more CPU than it takes time.
+long long cpuNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
 long long swaps = 0;
 long long firstSwapNs = 0;
 long long warmupSwapNs = 0;
+long long warmupCpuNs = 0;
 long long loadedNs = 0;
 long long glutInitNs = 0;
 long long windowNs = 0;
@@ -72,7 +84,7 @@ int windowHeight = 0;
 // before main: the end of the loader's share of start-up.
 __attribute__((constructor)) void libraryLoaded() { loadedNs = nowNs(); }
 
-void writeReport(long long lastSwapNs, long long warmup)
+void writeReport(long long lastSwapNs, long long lastCpuNs, long long warmup)
 {
     const char* path = getenv("EMBOSS_BENCH_REPORT");
     if (!path || !*path)
@@ -80,9 +92,9 @@ void writeReport(long long lastSwapNs, long long warmup)
     FILE* out = fopen(path, "w");
     if (!out)
         return;
-    fprintf(out, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %d %d\n", envNumber("EMBOSS_BENCH_T0_NS", 0),
-            firstSwapNs, warmupSwapNs, lastSwapNs, warmup > 0 ? swaps - warmup : 0, loadedNs, glutInitNs, windowNs,
-            glewInitNs, mainLoopNs, windowWidth, windowHeight);
+    fprintf(out, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %d %d %lld %lld\n",
+            envNumber("EMBOSS_BENCH_T0_NS", 0), firstSwapNs, warmupSwapNs, lastSwapNs, warmup > 0 ? swaps - warmup : 0,
+            loadedNs, glutInitNs, windowNs, glewInitNs, mainLoopNs, windowWidth, windowHeight, warmupCpuNs, lastCpuNs);
     fclose(out);
 }
 
@@ -148,10 +160,12 @@ extern "C" void glutSwapBuffers()
         windowWidth = glutGet(glutWindowWidth);
         windowHeight = glutGet(glutWindowHeight);
     }
-    if (swaps == warmup)
+    if (swaps == warmup) {
         warmupSwapNs = nowNs();
+        warmupCpuNs = cpuNs();
+    }
     if (limit > 0 && swaps >= limit) {
-        writeReport(nowNs(), warmup);
+        writeReport(nowNs(), cpuNs(), warmup);
         // _exit, not exit: the driver's and toolkit's teardown would be
         // counted as part of the last frame, and it is no part of a frame.
         fflush(nullptr);

@@ -7,48 +7,60 @@
 // which s grows) in xyz and the handedness in w: the direction in which t
 // grows is w * (n x tangent), which flips on mirrored faces.
 //
-// The light is directional and every face flat, so the direction to the
-// light in the face's (s, t, normal) frame is one constant per face: the
-// shifted texture coordinate, the diffuse term and the relief gain are
-// finished here. Uniform state read per fragment costs the software
-// rasteriser more than an interpolated value, so the light and material
-// colours come down premultiplied as varyings too.
+// The light is directional and every face flat, and the highlight is taken
+// with the viewer at infinity (OpenGL's own default: the half-way vector lies
+// between the light and +z), so the shifted texture coordinate, n.l and the
+// highlight are all one value per face. On the
+// software rasteriser every varying component costs per pixel, and a
+// uniform read in the fragment stage costs far more, so the fragment stage
+// gets only 14 components and reads no uniform but its samplers. Eight of
+// them travel in the two built-in colours, which the rasteriser
+// interpolates more cheaply than varyings of our own, and which carry what
+// OpenGL's own lighting puts there: the primary colour (ambient light times
+// vertex colour, and n.l in alpha, which the colour's clamp to [0, 1] leaves
+// at 0 on a face turned from the light) and the secondary colour, the
+// highlight added after texturing. Every value they carry lies in [0, 1].
 
 varying vec4 texCoords;       // xy: the corner's; zw: shifted towards the light
-varying vec3 lightTerms;      // x: n.l, y: relief gain, z: shininess times log2(e)
-varying vec3 halfTangent;     // Blinn half-way vector, in (s, t, normal) space
-varying vec4 ambientColour;   // rgb: ambient light times vertex colour; a: vertex alpha
 varying vec3 diffuseColour;   // diffuse light times material times vertex colour
-varying vec3 specularColour;  // specular light times material; black where the light does not reach
 
 // The step towards the light, in texture units: about 1.5 texels of the
 // 256 x 256 bump map at grazing light, shrinking as the light comes overhead.
 const float embossShift = 1.5 / 256.0;
-const float embossStrength = 2.0;
-const float log2e = 1.442695;
 
 void main()
 {
-    vec3 n = normalize(gl_NormalMatrix * gl_Normal);
-    vec3 s = normalize(gl_NormalMatrix * gl_MultiTexCoord1.xyz);
+    // No normalize: the normal and the tangent arrive as unit vectors and
+    // the modelview matrix only rotates.
+    vec3 n = gl_NormalMatrix * gl_Normal;
+    vec3 s = gl_NormalMatrix * gl_MultiTexCoord1.xyz;
     vec3 t = gl_MultiTexCoord1.w * cross(n, s);
-
-    vec3 eyePosition = vec3(gl_ModelViewMatrix * gl_Vertex);
     vec3 toLight = normalize(gl_LightSource[0].position.xyz);  // directional light
-    vec3 toEye = normalize(-eyePosition);
-    vec3 halfway = normalize(toLight + toEye);
+    float nl = dot(toLight, n);
 
-    vec3 lightTangent = vec3(dot(toLight, s), dot(toLight, t), dot(toLight, n));
-    halfTangent = vec3(dot(halfway, s), dot(halfway, t), dot(halfway, n));
-    texCoords = vec4(gl_MultiTexCoord0.st, gl_MultiTexCoord0.st + lightTangent.xy * embossShift);
-    // Relief only shows where the light reaches the face at all.
-    lightTerms = vec3(max(lightTangent.z, 0.0),
-                      embossStrength * clamp(lightTangent.z * 4.0, 0.0, 1.0),
-                      gl_FrontMaterial.shininess * log2e);
+    texCoords = vec4(gl_MultiTexCoord0.st,
+                     gl_MultiTexCoord0.st + vec2(dot(toLight, s), dot(toLight, t)) * embossShift);
+    gl_FrontColor = vec4((gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * gl_Color.rgb, nl);
+    diffuseColour = gl_FrontLightProduct[0].diffuse.rgb * gl_Color.rgb;
 
-    ambientColour = vec4((gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * gl_Color.rgb, gl_Color.a);
-    diffuseColour = gl_LightSource[0].diffuse.rgb * gl_FrontMaterial.diffuse.rgb * gl_Color.rgb;
-    specularColour = lightTangent.z > 0.0
-        ? gl_LightSource[0].specular.rgb * gl_FrontMaterial.specular.rgb : vec3(0.0);
+    // pow(c, shininess) for c = n.h, as e^(shininess * ln c) with ln c taken
+    // as d - d * d / 2 for d = c - 1, and e^x as (1 + x / 256)^256 by eight
+    // squarings: within a quarter of a level in 255 at shininess 50 (under 1
+    // at 10, 3 at 5), and no log2 or exp2, whose polynomials cost the driver
+    // compile time at start-up. A base below 0 means a highlight far below
+    // one level: 0.
+    // gl_LightSource[0].halfVector holds the same vector, but every uniform
+    // read costs the driver more to compile than the normalize.
+    float d = dot(n, normalize(toLight + vec3(0.0, 0.0, 1.0))) - 1.0;
+    float highlight = max(1.0 + gl_FrontMaterial.shininess * (d - 0.5 * d * d) / 256.0, 0.0);
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    gl_FrontSecondaryColor = vec4(nl > 0.0 ? gl_FrontLightProduct[0].specular.rgb * highlight : vec3(0.0), 0.0);
     gl_Position = ftransform();
 }
