@@ -63,23 +63,11 @@ Viewer viewerUnderTest()
 
 const Viewer viewer = viewerUnderTest();
 
-// Standard output as the Linux build writes it. From the Windows build every
-// line feed must come as CR LF: a bare one would mean a line written past
-// the C runtime's text mode.
-std::string standardOutput(const Outcome& outcome)
+// The exact bytes the viewer under test writes for `text`: from the Windows
+// build every line feed comes as CR LF, the C runtime's text mode.
+std::string asWritten(const std::string& text)
 {
-    if (!viewer.crLfLines)
-        return outcome.out;
-    std::string lines;
-    for (size_t i = 0; i < outcome.out.size(); ++i) {
-        if (outcome.out[i] == '\r' && i + 1 < outcome.out.size() && outcome.out[i + 1] == '\n')
-            continue;
-        if (outcome.out[i] == '\n') {
-            EXPECT_TRUE(i > 0 && outcome.out[i - 1] == '\r') << "bare line feed at byte " << i;
-        }
-        lines += outcome.out[i];
-    }
-    return lines;
+    return viewer.crLfLines ? withCrLf(text) : text;
 }
 
 // Small shader sources whose fault is plain to see.
@@ -263,7 +251,7 @@ TEST_P(StartupFailure, PrintsExactlyItsMessageAndExitsWithStatus1)
     ASSERT_FALSE(outcome.timedOut) << describe(outcome);
     ASSERT_FALSE(outcome.signaled) << describe(outcome);
     EXPECT_EQ(outcome.status, 1) << describe(outcome);
-    EXPECT_EQ(standardOutput(outcome), expected) << describe(outcome);
+    EXPECT_EQ(outcome.out, asWritten(expected)) << describe(outcome);
     EXPECT_LT(outcome.seconds, std::chrono::duration<double>(viewer.startupLimit).count()) << describe(outcome);
 }
 
