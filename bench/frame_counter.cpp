@@ -52,21 +52,18 @@ long long envNumber(const char* name, long long fallback)
     return *end == '\0' ? value : fallback;
 }
 
-long long nowNs()
+long long clockNs(clockid_t clock)
 {
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(clock, &ts);
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
+long long nowNs() { return clockNs(CLOCK_MONOTONIC); }
+
 // What the elapsed time of a frame misses: llvmpipe's worker threads run
 // beside the main thread, so a frame can cost more CPU than it takes time.
-long long cpuNs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
+long long cpuNs() { return clockNs(CLOCK_PROCESS_CPUTIME_ID); }
 
 long long swaps = 0;
 long long firstSwapNs = 0;
