@@ -1,7 +1,11 @@
 #version 110
-// Emboss bump mapping, vertex stage: builds the face's tangent frame in eye
-// space and works out here everything that is the same all over a face, or
-// over the whole cube, so that per pixel only what really varies is left.
+// Emboss bump mapping, vertex stage: works out here everything that is the
+// same all over a face, or over the whole cube, so that per pixel only what
+// really varies is left. It works in object space: the light's and the
+// viewer's directions are turned back into the cube's frame, which takes
+// fewer operations than turning the normal and the tangent into eye space,
+// and every operation here is code the driver compiles before the first
+// frame.
 //
 // gl_MultiTexCoord1 carries the face tangent (the object-space direction in
 // which s grows) in xyz and the handedness in w: the direction in which t
@@ -30,16 +34,19 @@ const float embossShift = 1.5 / 256.0;
 
 void main()
 {
-    // No normalize: the normal and the tangent arrive as unit vectors and
-    // the modelview matrix only rotates.
-    vec3 n = gl_NormalMatrix * gl_Normal;
-    vec3 s = gl_NormalMatrix * gl_MultiTexCoord1.xyz;
-    vec3 t = gl_MultiTexCoord1.w * cross(n, s);
-    vec3 toLight = normalize(gl_LightSource[0].position.xyz);  // directional light
+    // The modelview matrix only rotates, so the normal matrix is a rotation
+    // and its transpose (vector times matrix) turns eye space back into
+    // object space; the normal and the tangent arrive as unit vectors. The
+    // viewer at infinity lies along eye-space +z.
+    vec3 n = gl_Normal;
+    vec3 s = gl_MultiTexCoord1.xyz;
+    vec3 toLight = normalize(gl_LightSource[0].position.xyz) * gl_NormalMatrix;  // directional light
+    vec3 toViewer = vec3(gl_NormalMatrix[0].z, gl_NormalMatrix[1].z, gl_NormalMatrix[2].z);
     float nl = dot(toLight, n);
+    float towardsT = gl_MultiTexCoord1.w * dot(toLight, cross(n, s));
 
     texCoords = vec4(gl_MultiTexCoord0.st,
-                     gl_MultiTexCoord0.st + vec2(dot(toLight, s), dot(toLight, t)) * embossShift);
+                     gl_MultiTexCoord0.st + vec2(dot(toLight, s), towardsT) * embossShift);
     gl_FrontColor = vec4((gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * gl_Color.rgb, nl);
     diffuseColour = gl_FrontLightProduct[0].diffuse.rgb * gl_Color.rgb;
 
@@ -51,7 +58,7 @@ void main()
     // one level: 0.
     // gl_LightSource[0].halfVector holds the same vector, but every uniform
     // read costs the driver more to compile than the normalize.
-    float d = dot(n, normalize(toLight + vec3(0.0, 0.0, 1.0))) - 1.0;
+    float d = dot(n, normalize(toLight + toViewer)) - 1.0;
     float highlight = max(1.0 + gl_FrontMaterial.shininess * (d - 0.5 * d * d) / 256.0, 0.0);
     highlight *= highlight;
     highlight *= highlight;
