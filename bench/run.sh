@@ -39,10 +39,10 @@ for file in "$viewer" "$floor" "$counter" "$framebench"; do
 done
 
 if ((smoke)); then
-  reps=1 frames=6 warmup=2 startreps=1 n1=2 n2=4 sizes=(400)
+  reps=1 frames=6 warmup=2 startreps=1 n1=2 n2=4 sizes=(400) countreps=1
   tgaargs=(--benchmark_repetitions=2 --benchmark_min_time=0.001 --benchmark_report_aggregates_only=true)
 else
-  reps=9 frames=600 warmup=100 startreps=15 n1=20 n2=120 sizes=(400 800)
+  reps=9 frames=600 warmup=100 startreps=15 n1=20 n2=120 sizes=(400 800) countreps=3
   tgaargs=(--benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true
            --benchmark_report_aggregates_only=true)
 fi
@@ -135,7 +135,10 @@ echo "-- shader cache warm"; cat "$work/start-warm"
 echo "-- shader cache off"; cat "$work/start-off"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# Instruction counts: the shader cache off makes them repeat to within 0.1 %.
+# Instruction counts: the shader cache off makes them repeat to within about
+# 0.15 % (the driver's threads still split the work a little differently from
+# run to run), so at 400 x 400, where the targets are set, the per-frame count
+# is the median of COUNTREPS pairs of runs.
 # Per frame: the run of N2 frames minus the run of N1, over N2 - N1, which
 # leaves start-up out; N1 is past the last shader variant the driver compiles
 # (it compiles one more a few frames in). Start-up: a run that ends at the
@@ -165,11 +168,14 @@ fi
 
 if ((have_valgrind)); then
   echo "== instructions (valgrind, shader cache off, frames $n1 and $n2)"
+  pairs_at() { if (($1 == 400)); then echo "$countreps"; else echo 1; fi; }
   jobs_in=("callgrind 400 viewer 1" "callgrind 400 viewer $n1" "callgrind 400 viewer $n2")
   for program in "${counted[@]}"; do jobs_in+=("cachegrind 400 $program 1"); done
   for size in "${sizes[@]}"; do
     for program in "${counted[@]}"; do
-      for n in $n1 $n2; do jobs_in+=("cachegrind $size $program $n"); done
+      for ((rep = 1; rep <= $(pairs_at "$size"); rep++)); do
+        for n in $n1 $n2; do jobs_in+=("cachegrind $size $program $n $rep"); done
+      done
     done
   done
   # Two valgrind runs at a time: counts do not depend on the load.
@@ -179,18 +185,24 @@ if ((have_valgrind)); then
       wait -n || fail "a valgrind run failed"
       running=$((running - 1))
     fi
-    read -r tool size program n <<<"$job"
-    count_run "$tool" "$work/$tool-$program-$size-$n" "${program_path[$program]}" "$n" "${size}x$size" &
+    read -r tool size program n rep <<<"$job"
+    count_run "$tool" "$work/$tool-$program-$size-$n${rep:+-$rep}" "${program_path[$program]}" "$n" "${size}x$size" &
     running=$((running + 1))
   done
   for ((; running > 0; running--)); do wait -n || fail "a valgrind run failed"; done
 
-  cg() { irefs "$work/cachegrind-$1-$2-$3"; }
+  cg() { irefs "$work/cachegrind-$1-$2-$3${4:+-$4}"; }
+  median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   declare -A ipf ist
   for program in "${counted[@]}"; do
     for size in "${sizes[@]}"; do
-      ipf[$program,$size]=$(( ($(cg "$program" "$size" $n2) - $(cg "$program" "$size" $n1)) / (n2 - n1) ))
-      ((ipf[$program,$size] > 0)) || fail "instructions per frame of $program came out as ${ipf[$program,$size]}"
+      per_pair=()
+      for ((rep = 1; rep <= $(pairs_at "$size"); rep++)); do
+        per_pair+=($(( ($(cg "$program" "$size" $n2 "$rep") - $(cg "$program" "$size" $n1 "$rep")) / (n2 - n1) )))
+        ((per_pair[-1] > 0)) || fail "instructions per frame of $program came out as ${per_pair[-1]}"
+      done
+      echo "instructions/frame, $program, ${size}x$size: ${per_pair[*]}"
+      ipf[$program,$size]=$(median "${per_pair[@]}")
     done
     ist[$program]=$(cg "$program" 400 1)
   done
