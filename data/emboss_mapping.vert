@@ -43,10 +43,10 @@ void main()
     vec3 toLight = normalize(gl_LightSource[0].position.xyz) * gl_NormalMatrix;  // directional light
     vec3 toViewer = vec3(gl_NormalMatrix[0].z, gl_NormalMatrix[1].z, gl_NormalMatrix[2].z);
     float nl = dot(toLight, n);
-    float towardsT = gl_MultiTexCoord1.w * dot(toLight, cross(n, s));
+    // The light's components along the directions in which s and t grow.
+    vec2 lightAlongFace = vec2(dot(toLight, s), gl_MultiTexCoord1.w * dot(toLight, cross(n, s)));
 
-    texCoords = vec4(gl_MultiTexCoord0.st,
-                     gl_MultiTexCoord0.st + vec2(dot(toLight, s), towardsT) * embossShift);
+    texCoords = vec4(gl_MultiTexCoord0.st, gl_MultiTexCoord0.st + lightAlongFace * embossShift);
     gl_FrontColor = vec4((gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * gl_Color.rgb, nl);
     diffuseColour = gl_FrontLightProduct[0].diffuse.rgb * gl_Color.rgb;
 
