@@ -169,6 +169,7 @@ fi
 if ((have_valgrind)); then
   echo "== instructions (valgrind, shader cache off, frames $n1 and $n2)"
   pairs_at() { if (($1 == 400)); then echo "$countreps"; else echo 1; fi; }
+  per_frame() { echo $(( ($2 - $1) / (n2 - n1) )); }  # COUNT_AT_N1 COUNT_AT_N2
   jobs_in=("callgrind 400 viewer 1" "callgrind 400 viewer $n1" "callgrind 400 viewer $n2")
   for program in "${counted[@]}"; do jobs_in+=("cachegrind 400 $program 1"); done
   for size in "${sizes[@]}"; do
@@ -198,7 +199,7 @@ if ((have_valgrind)); then
     for size in "${sizes[@]}"; do
       per_pair=()
       for ((rep = 1; rep <= $(pairs_at "$size"); rep++)); do
-        per_pair+=($(( ($(cg "$program" "$size" $n2 "$rep") - $(cg "$program" "$size" $n1 "$rep")) / (n2 - n1) )))
+        per_pair+=("$(per_frame "$(cg "$program" "$size" $n1 "$rep")" "$(cg "$program" "$size" $n2 "$rep")")")
         ((per_pair[-1] > 0)) || fail "instructions per frame of $program came out as ${per_pair[-1]}"
       done
       echo "instructions/frame, $program, ${size}x$size: ${per_pair[*]}"
@@ -218,7 +219,7 @@ if ((have_valgrind)); then
     local a b
     a=$($2 "$(cl "$n1")" "$1"); b=$($2 "$(cl "$n2")" "$1")
     [[ -n $a && -n $b ]] || fail "callgrind found no $1"
-    echo $(( (b - a) / (n2 - n1) ))
+    per_frame "$a" "$b"
   }
   # Our own code per frame. display()'s own instructions, not its inclusive
   # cost: that holds the driver's flush and swap, whose split between the
@@ -227,7 +228,7 @@ if ((have_valgrind)); then
   drawself=$(per ":rysujSzescian() [" self)
   drawall=$(per ":rysujSzescian() [" inclusive)
   displayself=$(per ":display() [" self)
-  whole=$(( ($(total "$(cl "$n2")") - $(total "$(cl "$n1")")) / (n2 - n1) ))
+  whole=$(per_frame "$(total "$(cl "$n1")")" "$(total "$(cl "$n2")")")
   for v in tangent drawself drawall whole; do
     ((${!v} > 0)) || fail "$v came out as ${!v}"
   done
