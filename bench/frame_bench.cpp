@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,12 +258,23 @@ int main(int argc, char** argv)
     const std::string versus = ("x " + programs[against].name).substr(0, 11);
     printf("%-12s %11s %8s %11s %10s %8s %11s %12s %8s %11s\n", "program", "start-up ms", "x first", versus.c_str(),
            "frames/s", "x first", versus.c_str(), "CPU ms/frame", "x first", versus.c_str());
+    // A program's row: for start-up ms, frames/s and CPU ms per frame in turn
+    // the median and its two ratios, against the first program and against
+    // the --against one.
+    const auto printRow = [&](const char* format, size_t p) {
+        const std::vector<double>* values[figureCount] = {&programs[p].startupMs, &programs[p].fps,
+                                                          &programs[p].cpuMsPerFrame};
+        std::array<double, 3 * figureCount> row{};
+        for (int f = 0; f < figureCount; ++f) {
+            row[3 * f] = median(*values[f]);
+            row[3 * f + 1] = median(ratios[f][0][p]);
+            row[3 * f + 2] = median(ratios[f][1][p]);
+        }
+        printf(format, programs[p].name.c_str(), row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7],
+               row[8]);
+    };
     for (size_t p = 0; p < programs.size(); ++p)
-        printf("%-12s %11.1f %8.2f %11.2f %10.1f %8.3f %11.3f %12.3f %8.3f %11.3f\n", programs[p].name.c_str(),
-               median(programs[p].startupMs), median(ratios[startupFigure][0][p]),
-               median(ratios[startupFigure][1][p]), median(programs[p].fps), median(ratios[fpsFigure][0][p]),
-               median(ratios[fpsFigure][1][p]), median(programs[p].cpuMsPerFrame), median(ratios[cpuFigure][0][p]),
-               median(ratios[cpuFigure][1][p]));
+        printRow("%-12s %11.1f %8.2f %11.2f %10.1f %8.3f %11.3f %12.3f %8.3f %11.3f\n", p);
 
     printf("start-up by phase, median ms:\n%-12s", "program");
     for (const char* phase : phaseNames)
@@ -275,15 +287,9 @@ int main(int argc, char** argv)
         printf("\n");
     }
 
-    // One line per program for scripts: name, then for start-up ms, frames/s
-    // and CPU ms per frame in turn the median and its two ratios, against the
-    // first program and against the --against one.
+    // The same rows again, one line per program, for scripts.
     for (size_t p = 0; p < programs.size(); ++p)
-        printf("summary %s %.1f %.3f %.3f %.1f %.3f %.3f %.4f %.3f %.3f\n", programs[p].name.c_str(),
-               median(programs[p].startupMs), median(ratios[startupFigure][0][p]),
-               median(ratios[startupFigure][1][p]), median(programs[p].fps), median(ratios[fpsFigure][0][p]),
-               median(ratios[fpsFigure][1][p]), median(programs[p].cpuMsPerFrame), median(ratios[cpuFigure][0][p]),
-               median(ratios[cpuFigure][1][p]));
+        printRow("summary %s %.1f %.3f %.3f %.1f %.3f %.3f %.4f %.3f %.3f\n", p);
 
     // A size the window did not get would make every figure above a lie.
     bool sizesRight = true;
