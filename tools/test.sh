@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the viewer and runs every check: a short fuzzing run of both file
+# Checks the GitHub Actions workflow, builds the viewer and runs every
+# check: a short fuzzing run of both file
 # readers, the viewer under valgrind for 300 frames, the whole test suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, the Windows
 # build under Wine, and last the whole test suite as built for use (tests
@@ -7,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --test --windows
+tools/check-workflow.sh
 tools/build.sh
 tools/fuzz.sh 30
 EMBOSS_BUILD_DIR=build tools/leak-check.sh 300
