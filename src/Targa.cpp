@@ -4,7 +4,7 @@
 // file, so the first row stored becomes texture row t = 0.
 #include "Targa.h"
 
-#include <GL/glew.h>  // brings GLU too, for gluBuild2DMipmaps, on every platform
+#include "gl_headers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -75,6 +75,18 @@ __attribute__((target("ssse3"))) size_t swapRedBlueSsse3(GLubyte* bits, size_t s
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + i), _mm_shuffle_epi8(block, order));
     return i + step;
 }
+
+// Asked of the processor only where the target does not promise SSSE3
+// already (every x86_64 macOS target does): the question ties the object to
+// the compiler runtime's CPU model, which some Apple toolchains fail to link.
+bool hasSsse3()
+{
+#ifdef __SSSE3__
+    return true;
+#else
+    return __builtin_cpu_supports("ssse3");
+#endif
+}
 #endif
 
 // The swap byte by byte costs more than reading the file; sixteen bytes at a
@@ -83,7 +95,7 @@ void swapRedBlue(GLubyte* bits, size_t size, size_t bytesPerPixel)
 {
     size_t done = 0;
 #ifdef EMBOSS_SSSE3_SWAP
-    if (__builtin_cpu_supports("ssse3"))
+    if (hasSsse3())
         done = swapRedBlueSsse3(bits, size, bytesPerPixel);
 #endif
     swapRedBlueScalar(bits + done, size - done, bytesPerPixel);

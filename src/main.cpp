@@ -3,8 +3,7 @@
 // Reads "emboss_mapping.vert", "emboss_mapping.frag", "tex0.tga" and
 // "tex1.tga" from the working directory. There is no clock: every frame
 // turns the cube by the same step and asks for the next one. Esc quits.
-// GLEW first: its header stands in for gl.h and brings GLU along.
-#include <GL/glew.h>
+#include "gl_headers.h"  // first: glew.h refuses to follow gl.h, which glut.h includes
 #ifdef __APPLE__
 #include <GLUT/glut.h>  // macOS's own GLUT is a framework; it has no GL/ folder
 #else
