@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cube.h"
+#include "expected_renderer.h"
 #include "fixtures.h"
 #include "frame_renderer.h"
 #include "viewer.h"
@@ -130,6 +132,16 @@ protected:
             return;
         display = new VirtualDisplay;
         startViewer(EMBOSS_DATA_DIR);
+        renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    }
+
+    // Every picture is checked on the driver the run asked for, or not at
+    // all.
+    void SetUp() override
+    {
+        RecordProperty("renderer", renderer);
+        const std::string wrong = rendererMismatch(renderer);
+        ASSERT_TRUE(wrong.empty()) << wrong;
     }
 
     static void useImages(const std::string& colourRgb, unsigned colourSize, const std::string& bumpRgb,
@@ -148,9 +160,11 @@ protected:
     static void usePlainImages() { useImages(uniformRgb(4, 4, 160), 4, uniformRgb(4, 4, 0), 4); }
 
     static VirtualDisplay* display;
+    static std::string renderer;
 };
 
 VirtualDisplay* Picture::display = nullptr;
+std::string Picture::renderer;
 
 // Silhouette: the cube covers exactly the convex hull of its projected
 // corners, which tests camera, tilt, spin direction and projection at once.
@@ -261,7 +275,12 @@ TEST_F(Picture, FrameIsDrawnAtTheAngleBeforeItsStep)
 // has its new size. Each test gives the window back its first size.
 class Reshape : public Picture {
 protected:
-    void SetUp() override { usePlainImages(); }
+    void SetUp() override
+    {
+        Picture::SetUp();
+        if (!HasFatalFailure())
+            usePlainImages();
+    }
     void TearDown() override
     {
         resizeWindow(size, size);
@@ -617,6 +636,11 @@ TEST_F(Picture, ShippedDataAtAngleZeroMatchesTheReferenceFrame)
         largest = std::max(largest, worst);
     }
     const int pixels = frame.width * frame.height;
+    // The margins each driver leaves, to be quoted beside its name.
+    RecordProperty("largest_difference", largest);
+    RecordProperty("pixels_beyond_3_levels", beyondSmall);
+    std::printf("reference frame on %s: largest difference %d levels, %d of %d pixels beyond 3 levels\n",
+                renderer.c_str(), largest, beyondSmall, pixels);
     EXPECT_LE(beyondSmall, pixels / 1000);
     EXPECT_LE(largest, 48);
 }

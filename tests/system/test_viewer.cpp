@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "display_environment.h"
+#include "expected_renderer.h"
 #include "fixtures.h"
 #include "messages.h"
 #include "process.h"
@@ -370,8 +373,29 @@ TEST_F(RunningViewer, EscEndsItWithStatus0AndNoOutput)
     quitWithEsc();
 }
 
+// Where the driver's windows read back black from outside (zink on Xvfb;
+// tests/drivers.cmake says which), the rows that judge the window's picture
+// cannot see it; the render tests check that driver's frames inside the
+// process instead.
+const char windowUnreadable[] =
+    "this driver's window reads back black from outside the viewer (XGetImage); "
+    "the render tests check its picture";
+
+bool windowReadsBlack() { return getenv("EMBOSS_WINDOW_READS_BLACK") != nullptr; }
+
+// Pixels that differ between two grabs of the window.
+int changedPixels(const std::string& before, const std::string& after)
+{
+    int changed = 0;
+    for (size_t at = 0; at + 3 <= std::min(before.size(), after.size()); at += 3)
+        changed += before.compare(at, 3, after, at, 3) != 0;
+    return changed;
+}
+
 TEST_F(RunningViewer, DrawsTheCubeOnAWhiteBackground)
 {
+    if (windowReadsBlack())
+        GTEST_SKIP() << windowUnreadable;
     // X cannot read a window that hangs off the screen.
     placeOnScreen(display_.get(), window_);
     std::this_thread::sleep_for(1s);
@@ -412,13 +436,16 @@ TEST_F(RunningViewer, DrawsTheCubeOnAWhiteBackground)
 
 TEST_F(RunningViewer, KeepsTurningWithoutInput)
 {
+    if (windowReadsBlack())
+        GTEST_SKIP() << windowUnreadable;
     placeOnScreen(display_.get(), window_);
     std::this_thread::sleep_for(500ms);
     std::string before, after;
     ASSERT_TRUE(grab(&before));
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(grab(&after));
-    EXPECT_NE(before, after) << "the picture did not change in a second";
+    EXPECT_GT(changedPixels(before, after), 0)
+        << "the picture did not change in a second; the centre pixel stayed " << pixel(after, 200, 200);
     quitWithEsc();
 }
 
@@ -472,11 +499,33 @@ INSTANTIATE_TEST_SUITE_P(Keys, OtherKey,
 
 } // namespace
 
+// The viewer runs on the driver that this process's environment chooses; a
+// child process on the same display and environment shows which one that is.
+class RendererEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!getenv("EMBOSS_EXPECT_RENDERER"))
+            return;
+        std::string renderer;
+        try {
+            renderer = rendererOfAChildProcess();
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        ::testing::Test::RecordProperty("renderer", renderer);
+        std::printf("renderer: %s\n", renderer.c_str());
+        const std::string wrong = rendererMismatch(renderer);
+        ASSERT_TRUE(wrong.empty()) << wrong;
+    }
+};
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // A driver pose inherited from the caller would change every result.
     unsetenv("MESA_GL_VERSION_OVERRIDE");
     ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+    ::testing::AddGlobalTestEnvironment(new RendererEnvironment);
     return RUN_ALL_TESTS();
 }
