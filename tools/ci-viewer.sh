@@ -26,6 +26,10 @@ usage() {
 }
 [[ $# -eq 3 ]] || usage
 action=$1 kind=$2
+case $action/$kind in
+  links/mingw | links/msvc | links/macos | start/no-opengl-2 | start/runs) ;;
+  *) usage ;;
+esac
 cd "$(dirname "$3")"
 program=./$(basename "$3")
 [[ -f $program ]] || { echo "ci-viewer.sh: no $3" >&2; exit 1; }
@@ -39,7 +43,6 @@ dependencies() {
     msvc) dumpbin -nologo -dependents "$program" | tr -d '\r' |
             sed -n 's/^[[:space:]]*\([^[:space:]]*\.[dD][lL][lL]\)[[:space:]]*$/\1/p' ;;
     macos) otool -L "$program" | tail -n +2 | sed -e 's/^[[:space:]]*//' -e 's/ (compatibility version .*//' ;;
-    *) usage ;;
   esac
 }
 
@@ -75,7 +78,6 @@ links() {
     mingw | msvc) required=(opengl32.dll) ;;
     macos) required=(/System/Library/Frameworks/OpenGL.framework/* /System/Library/Frameworks/GLUT.framework/*)
       brew_prefix=$(brew --prefix) ;;
-    *) usage ;;
   esac
   local list
   list=$(dependencies)
@@ -112,8 +114,9 @@ ends_within() {
 }
 
 start() {
-  local seconds=${START_SECONDS:-20} out err
+  local seconds=${START_SECONDS:-20}
   out=$(mktemp) err=$(mktemp)
+  trap 'rm -f "$out" "$err"' EXIT
   "$program" >"$out" 2>"$err" &
   local pid=$! running=no status=0
   if ! ends_within "$pid" $((seconds * 10)); then
@@ -141,12 +144,7 @@ start() {
         echo "ci-viewer.sh: expected the viewer still running after ${seconds} s" >&2
         return 1
       } ;;
-    *) usage ;;
   esac
 }
 
-case $action in
-  links) links ;;
-  start) start ;;
-  *) usage ;;
-esac
+$action
