@@ -22,7 +22,7 @@ std::string rendererMismatch(const std::string& renderer)
     if (renderer.compare(0, std::strlen(expected), expected) == 0)
         return "";
     return "drawing with \"" + renderer + "\", not with the " + expected +
-           " that EMBOSS_EXPECT_RENDERER asks for";
+           " that EMBOSS_EXPECT_RENDERER asks for (is it installed? tools/install-deps.sh --test)";
 }
 
 std::string rendererOfAChildProcess()
