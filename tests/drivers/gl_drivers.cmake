@@ -18,7 +18,10 @@ if(NOT chmod_result EQUAL 0)
   message(FATAL_ERROR "cannot make ${zink_runtime_dir} private")
 endif()
 
-set(gl_drivers llvmpipe softpipe zink)
+# llvmpipe is Mesa's default, the driver of every other test.
+set(gl_default_driver llvmpipe)
+set(gl_other_drivers softpipe zink)
+set(gl_drivers ${gl_default_driver} ${gl_other_drivers})
 set(gl_driver_environment_llvmpipe GALLIUM_DRIVER=llvmpipe)
 set(gl_driver_environment_softpipe GALLIUM_DRIVER=softpipe)
 # Under Xvfb a window that zink draws reads back black from another process
@@ -41,9 +44,10 @@ function(set_environment_of_tests name tests environment)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
-# The tests of `target` as <prefix>.<driver>.<Suite>.<Test>, once per driver.
-function(discover_on_each_gl_driver target prefix timeout)
-  foreach(driver IN LISTS gl_drivers)
+# The tests of `target` as <prefix>.<driver>.<Suite>.<Test>, once for each
+# driver named after `timeout`.
+function(discover_on_gl_drivers target prefix timeout)
+  foreach(driver IN LISTS ARGN)
     gtest_discover_tests(${target}
       TEST_PREFIX ${prefix}.${driver}.
       TEST_LIST ${target}_${driver}_TESTS

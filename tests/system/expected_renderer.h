@@ -1,8 +1,8 @@
 // The OpenGL implementation a test run asked for. The driver variants of
-// tests/drivers.cmake name it in EMBOSS_EXPECT_RENDERER beside the variables
-// that choose it. Mesa falls back to llvmpipe when the driver asked for
-// cannot start, and a run on the fallback would test nothing new, so the
-// tests refuse it.
+// tests/drivers/gl_drivers.cmake name it in EMBOSS_EXPECT_RENDERER beside
+// the variables that choose it. Mesa falls back to llvmpipe when the driver
+// asked for cannot start, and a run on the fallback would test nothing new,
+// so the tests refuse it.
 #pragma once
 
 #include <string>

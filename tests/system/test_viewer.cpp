@@ -374,9 +374,9 @@ TEST_F(RunningViewer, EscEndsItWithStatus0AndNoOutput)
 }
 
 // Where the driver's windows read back black from outside (zink on Xvfb;
-// tests/drivers.cmake says which), the rows that judge the window's picture
-// cannot see it; the render tests check that driver's frames inside the
-// process instead.
+// tests/drivers/gl_drivers.cmake says which), the rows that judge the
+// window's picture cannot see it; the render tests check that driver's
+// frames inside the process instead.
 const char windowUnreadable[] =
     "this driver's window reads back black from outside the viewer (XGetImage); "
     "the render tests check its picture";
