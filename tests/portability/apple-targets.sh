@@ -10,12 +10,8 @@
 # that Apple's SDK agrees with the stand-ins, nor that the link succeeds.
 set -euo pipefail
 root=$1
-for tool in clang++ llvm-nm; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: no $tool (tools/install-deps.sh --test installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/skip_without.sh"
+skip_without "tools/install-deps.sh --test" clang++ llvm-nm
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

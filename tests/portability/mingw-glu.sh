@@ -10,10 +10,8 @@
 set -euo pipefail
 root=$1
 compiler=x86_64-w64-mingw32-g++
-if ! command -v "$compiler" >/dev/null; then
-  echo "skipped: no $compiler (tools/install-deps.sh --windows installs it)"
-  exit 77
-fi
+source "$(dirname "$0")/skip_without.sh"
+skip_without "tools/install-deps.sh --windows" "$compiler"
 
 include=$(mktemp -d)
 trap 'rm -rf "$include"' EXIT

@@ -12,12 +12,8 @@
 set -euo pipefail
 root=$1
 cmake=$2
-for tool in x86_64-w64-mingw32-g++ ninja; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: no $tool (tools/install-deps.sh --test --windows installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/skip_without.sh"
+skip_without "tools/install-deps.sh --test --windows" x86_64-w64-mingw32-g++ ninja
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
