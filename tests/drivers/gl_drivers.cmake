@@ -27,8 +27,15 @@ set(gl_driver_environment_softpipe GALLIUM_DRIVER=softpipe)
 # Under Xvfb a window that zink draws reads back black from another process
 # (XGetImage), so the viewer's tests that judge its window's picture skip
 # there; the render tests read the frame inside the process and see it.
+# Mesa 22.3's zink on lavapipe, started with its on-disk shader cache,
+# now and then never finishes its first frame: lavapipe's LLVM code
+# generation spins while the swap waits for it, most often with two zink
+# programs starting side by side. With the cache off the same starts, two
+# at a time, came through without one hang in well over a thousand; zink
+# then compiles every shader anew, a fraction of a second per start.
 set(gl_driver_environment_zink
-  LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink XDG_RUNTIME_DIR=${zink_runtime_dir} EMBOSS_WINDOW_READS_BLACK=1)
+  LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink XDG_RUNTIME_DIR=${zink_runtime_dir}
+  MESA_SHADER_CACHE_DISABLE=true EMBOSS_WINDOW_READS_BLACK=1)
 
 # Sets ENVIRONMENT on `tests`, the CTest-side list of tests that
 # gtest_discover_tests adds. Given in its PROPERTIES, a list is handed on as
