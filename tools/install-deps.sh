@@ -5,9 +5,9 @@
 # hardening checks (clang with its sanitizer and libFuzzer runtimes,
 # valgrind), the benchmarks, zink's Vulkan driver, Khronos's reference
 # shader compiler, and llvm-nm and Ninja for the portability checks;
-# --windows those of the Windows build and its
-# check here (the MinGW-w64 cross compiler, Wine); --pictures the
-# animated-PNG assembler that make-pictures.sh uses.
+# --windows those of the Windows build and its check here (the MinGW-w64
+# cross compiler, Wine); --pictures the animated-PNG assembler that
+# make-pictures.sh uses.
 set -euo pipefail
 
 packages=(

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks the GitHub Actions workflow, builds the viewer and runs every
-# check: a short fuzzing run of both file
-# readers, the viewer under valgrind for 300 frames, the whole test suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, the Windows
-# build under Wine, and last the whole test suite as built for use (tests
-# that need a display start their own virtual one).
+# check: a short fuzzing run of both file readers, the viewer under valgrind
+# for 300 frames, the whole test suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the Windows build under Wine, and last the
+# whole test suite as built for use (tests that need a display start their
+# own virtual one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --test --windows

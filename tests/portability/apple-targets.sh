@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# apple-targets.sh ROOT
+# apple-targets.sh ROOT CMAKE WARNING...
 # Compiles every source in ROOT/src for both macOS targets, x86_64 and arm64,
 # with clang against stand-in headers: apple-sdk/ beside this script declares
 # only what the sources use of the macOS SDK, the GLUT framework and the C
@@ -10,6 +10,7 @@
 # that Apple's SDK agrees with the stand-ins, nor that the link succeeds.
 set -euo pipefail
 root=$1
+warnings=("${@:3}")  # the build's own warning flags
 source "$(dirname "$0")/skip_without.sh"
 skip_without "tools/install-deps.sh --test" clang++ llvm-nm
 
@@ -25,8 +26,8 @@ compile() {
 
 for target in x86_64-apple-macos11 arm64-apple-macos11; do
   for source in "$root"/src/*.cpp; do
-    compile --target="$target" -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
-      -Werror -c "$source" -o "$work/$target-$(basename "$source" .cpp).o"
+    compile --target="$target" "${warnings[@]}" -Werror -c "$source" \
+      -o "$work/$target-$(basename "$source" .cpp).o"
   done
 done
 if llvm-nm -u "$work"/*.o | grep -w ___cpu_model; then

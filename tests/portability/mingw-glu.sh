@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# mingw-glu.sh ROOT
+# mingw-glu.sh ROOT CMAKE WARNING...
 # Parses every source in ROOT/src with MinGW-w64 against a glew.h that does
 # not include GLU, as vcpkg's glew port installs it since early 2025: the
 # host's GLEW header (2.2.0, the release vcpkg packs) with the port's one
@@ -9,6 +9,7 @@
 # the Windows SDK's headers agree, which only a Windows build shows.
 set -euo pipefail
 root=$1
+warnings=("${@:3}")  # the build's own warning flags
 compiler=x86_64-w64-mingw32-g++
 source "$(dirname "$0")/skip_without.sh"
 skip_without "tools/install-deps.sh --windows" "$compiler"
@@ -33,5 +34,5 @@ if [[ $complaint != *"'gluBuild2DMipmaps' was not declared"* ]]; then
   exit 1
 fi
 
-compile -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror "$root"/src/*.cpp
+compile "${warnings[@]}" -Werror "$root"/src/*.cpp
 echo "Every source parses for Windows against a glew.h without GLU."

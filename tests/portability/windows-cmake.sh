@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# windows-cmake.sh ROOT CMAKE
+# windows-cmake.sh ROOT CMAKE [WARNING...]
+# (The build's warning flags, handed to every check here, go unused: this
+# one compiles nothing.)
 # Configures ROOT for Windows with the MinGW-w64 toolchain file against
 # stand-in prefixes, one per case below: empty files named as GLEW's and
 # freeglut's libraries are named on Windows, the host's GLEW and freeglut
