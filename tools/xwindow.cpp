@@ -91,14 +91,19 @@ bool windowSize(Display* display, Window window, int* width, int* height)
     return true;
 }
 
-bool typeKey(Display* display, Window window, KeySym key)
+bool typeKey(Display* display, Window window, KeySym key, KeySym modifier)
 {
     const KeyCode code = XKeysymToKeycode(display, key);
-    if (code == 0)
+    const KeyCode held = modifier == NoSymbol ? 0 : XKeysymToKeycode(display, modifier);
+    if (code == 0 || (modifier != NoSymbol && held == 0))
         return false;
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    if (held)
+        XTestFakeKeyEvent(display, held, True, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (held)
+        XTestFakeKeyEvent(display, held, False, CurrentTime);
     XSync(display, False);
     return true;
 }

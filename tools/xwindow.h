@@ -18,8 +18,10 @@ void placeOnScreen(Display* display, Window window);
 
 bool windowSize(Display* display, Window window, int* width, int* height);
 
-// Focuses the window and presses and releases the key, as a user would.
-bool typeKey(Display* display, Window window, KeySym key);
+// Focuses the window and presses and releases the key, as a user would;
+// with a `modifier` (XK_Shift_L for an upper-case letter, say) that key is
+// held down around it. False when the display has no key for either.
+bool typeKey(Display* display, Window window, KeySym key, KeySym modifier = NoSymbol);
 
 // Reads the window's pixels as tightly packed RGB rows, top row first.
 bool grabWindow(Display* display, Window window, int* width, int* height, std::string* rgb);
