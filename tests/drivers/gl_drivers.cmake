@@ -68,6 +68,19 @@ function(discover_on_gl_drivers target prefix timeout)
   endforeach()
 endfunction()
 
+# Adds `label` to the tests of `target` on `driver` whose names match
+# `pattern`, beside the labels of the folder they are in.
+function(label_tests_on_gl_driver target driver pattern label)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${driver}_${label}_label.cmake)
+  file(WRITE ${file}
+    "foreach(test IN LISTS ${target}_${driver}_TESTS)\n"
+    "  if(test MATCHES [==[${pattern}]==])\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS ${label})\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # The renderer check must be able to fail: asked for softpipe while llvmpipe
 # draws, as after a silent fallback, one test of `target` must stop with the
 # check's message.

@@ -1,4 +1,5 @@
-// Preloaded into the viewer by the bad-input tests. No input the viewer
+// Preloaded into the viewer by the start-up table of the black-box tests
+// (tests/system/test_viewer.cpp). No input the viewer
 // accepts needs a single heap block anywhere near EMBOSS_ALLOC_LIMIT_MB
 // (default 256), while a buffer sized from a 65535 x 65535 header needs
 // gigabytes. malloc would often hand those out lazily, or fail and let the

@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "display_environment.h"
 #include "fixtures.h"
 #include "viewer_run.h"
 
@@ -75,10 +74,3 @@ TEST(LeakCheck, ViewerUnderMemcheckHasNoDefectOfItsOwn)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-    return RUN_ALL_TESTS();
-}

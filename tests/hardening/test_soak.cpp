@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "display_environment.h"
 #include "fixtures.h"
 #include "viewer_run.h"
 
@@ -159,10 +158,3 @@ TEST(Soak, ResidentMemoryFlatAndSpinAngleInRange)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-    return RUN_ALL_TESTS();
-}

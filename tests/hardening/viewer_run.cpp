@@ -23,12 +23,12 @@ ViewerRun::ViewerRun(const std::string& folder, const Environment& environment)
 {
 }
 
-bool ViewerRun::waitForFrames(std::chrono::milliseconds limit)
+bool waitForFirstFrame(Process& viewer, SpinProbe& spin, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline && process_.running()) {
+    while (std::chrono::steady_clock::now() < deadline && viewer.running()) {
         float degrees = 0;
-        if (spin_.read(&degrees) && degrees != 0)
+        if (spin.read(&degrees) && degrees != 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -17,6 +17,10 @@ bool typeEscapeIntoViewer();
 // then replace any of them.
 void copyRuntimeFiles(const std::string& folder);
 
+// Waits until the viewer has drawn at least one frame (its spin angle has
+// left 0); false if it ended or `limit` passed first.
+bool waitForFirstFrame(Process& viewer, SpinProbe& spin, std::chrono::milliseconds limit);
+
 class ViewerRun {
 public:
     // Starts the viewer with `folder` as its working folder. `environment`
@@ -27,9 +31,8 @@ public:
     bool running() { return process_.running(); }
     SpinProbe& spin() { return spin_; }
 
-    // Waits until at least one frame has been drawn (the spin angle has left
-    // 0); false if the viewer ended or `limit` passed first.
-    bool waitForFrames(std::chrono::milliseconds limit);
+    // As waitForFirstFrame.
+    bool waitForFrames(std::chrono::milliseconds limit) { return waitForFirstFrame(process_, spin_, limit); }
 
     bool pressEscape() { return typeEscapeIntoViewer(); }
 

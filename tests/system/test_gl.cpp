@@ -13,17 +13,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Targa.h"
-#include "display_environment.h"
 #include "fixtures.h"
 #include "messages.h"
-#include "gl_environment.h"
 #include "gl_context.h"
+#include "gl_environment.h"
+#include "gtest_with_display.h"
 #include "process.h"
 #include "shader_logs.h"
 #include "shaders.h"
@@ -578,15 +577,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pairs, ShaderSetup, ::testing::ValuesIn(shaderPairCases()),
     byName);
 
-} // namespace
+// The window a test made closes before the display goes.
+const AlsoOnTheDisplay<GlContextEnvironment> glContext;
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // A driver pose inherited from the caller would change every result.
-    unsetenv("MESA_GL_VERSION_OVERRIDE");
-    // Torn down in reverse order: the window closes before the display goes.
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-    ::testing::AddGlobalTestEnvironment(new GlContextEnvironment);
-    return RUN_ALL_TESTS();
-}
+} // namespace

@@ -1,8 +1,9 @@
 // The viewer as a user meets it: the real binary, started in a folder of its
 // run-time files on a private Xvfb, judged only by its window, its standard
-// output and its exit status. The same cases check the Windows build: with
-// EMBOSS_WINDOWS_VIEWER naming an emboss-cube.exe, that program runs under
-// Wine instead (tools/windows-check.sh).
+// output and its exit status; and one table of every way a start ends, with
+// each run-time file broken or replaced. The same cases check the Windows
+// build: with EMBOSS_WINDOWS_VIEWER naming an emboss-cube.exe, that program
+// runs under Wine instead (tools/windows-check.sh).
 // Google Test before Xlib, whose macros (None, Bool, ...) would break it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,21 +14,25 @@
 #include <cstdlib>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "display_environment.h"
 #include "expected_renderer.h"
 #include "fixtures.h"
+#include "gtest_with_display.h"
 #include "messages.h"
 #include "process.h"
 #include "shader_logs.h"
+#include "viewer_probe.h"
+#include "viewer_run.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "xwindow.h"
@@ -49,6 +54,9 @@ const char windowTitle[] = "Teksturowanie";
 // The program under test and how to read what it writes.
 struct Viewer {
     std::vector<std::string> command;
+    // The Linux build itself, not a program under Wine: the spin probe can
+    // read its memory, and the allocation guard can watch its requests.
+    bool native;
     // The Windows C runtime writes every line end as CR LF.
     bool crLfLines;
     // Start-up is a fraction of a second on llvmpipe, a few seconds under
@@ -60,8 +68,8 @@ Viewer viewerUnderTest()
 {
     const char* exe = getenv("EMBOSS_WINDOWS_VIEWER");
     if (exe && *exe)
-        return {{"/usr/bin/env", "wine", exe}, true, 15s};
-    return {{VIEWER_PATH}, false, 5s};
+        return {{"/usr/bin/env", "wine", exe}, false, true, 15s};
+    return {{VIEWER_PATH}, true, false, 5s};
 }
 
 const Viewer viewer = viewerUnderTest();
@@ -71,33 +79,6 @@ const Viewer viewer = viewerUnderTest();
 std::string asWritten(const std::string& text)
 {
     return viewer.crLfLines ? withCrLf(text) : text;
-}
-
-// Small shader sources whose fault is plain to see.
-const char brokenVertex[] = "#version 110\nvoid main() { gl_Position = ftransform() }\n";
-const char brokenFragment[] = "#version 110\nvoid main() { gl_FragColor = colour; }\n";
-// Compiles (the function is declared) but cannot link (it is never defined).
-const char unlinkableFragment[] = "#version 110\nvec4 shade();\nvoid main() { gl_FragColor = shade(); }\n";
-
-// A 2 x 2 run-length encoded true-colour image (type 10): one packet that
-// repeats one pixel four times.
-std::string runLengthEncodedTga()
-{
-    std::string file = tgaFile(2, 2, 24, "\x83\x10\x20\x30");
-    file[2] = 10;
-    return file;
-}
-
-// A working folder holding copies of the shipped run-time files.
-void copyRunTimeFiles(const TempDir& dir)
-{
-    for (const char* name : {vertFile, fragFile, colourFile, bumpFile})
-        writeFile(dir.file(name), readFile(dataDir + "/" + name));
-}
-
-void remove(const TempDir& dir, const char* name)
-{
-    ASSERT_EQ(std::remove(dir.file(name).c_str()), 0) << name;
 }
 
 ProcessSpec viewerIn(const std::string& folder, const Environment& environment = {})
@@ -112,178 +93,11 @@ std::string viewerFolder()
     return program.substr(0, program.find_last_of('/'));
 }
 
-// What the driver says about the pair in the folder, from a separate
-// process on the same display and driver.
-ShaderPairResult driverResults(const TempDir& dir)
-{
-    const Outcome outcome =
-        runProcess({{shaderLogPath, dir.file(vertFile), dir.file(fragFile)}, "", {}}, 20s);
-    ShaderPairResult result;
-    EXPECT_TRUE(outcome.exited && outcome.status == 0 && parse(outcome.out, &result))
-        << "shader-log: " << describe(outcome);
-    return result;
-}
-
-// Start-up failures
-
-struct StartupCase {
-    const char* name;
-    // Breaks the copied run-time files for the case.
-    void (*breakFiles)(const TempDir& dir);
-    // Poses the driver as one of this version; null for its own.
-    const char* glVersion;
-    // The whole expected output, or null for the driver's report of `step`.
-    const char* message;
-    FailingStep step;
-};
-
-void PrintTo(const StartupCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-const StartupCase startupCases[] = {
-    {"VertexFileMissing", [](const TempDir& d) { remove(d, vertFile); }, nullptr, vertLoadMessage, FailingStep::none},
-    {"FragmentFileMissing", [](const TempDir& d) { remove(d, fragFile); }, nullptr, fragLoadMessage, FailingStep::none},
-    {"BothShaderFilesMissing",
-     [](const TempDir& d) {
-         remove(d, vertFile);
-         remove(d, fragFile);
-     },
-     nullptr, vertLoadMessage, FailingStep::none},
-    {"VertexPathIsADirectory",
-     [](const TempDir& d) {
-         remove(d, vertFile);
-         ASSERT_EQ(mkdir(d.file(vertFile).c_str(), 0700), 0);
-     },
-     nullptr, vertLoadMessage, FailingStep::none},
-    // A device is no source file, though it reads as an empty one: the null
-    // device (NUL on Windows, where Wine maps it from /dev/null).
-    {"VertexPathIsTheNullDevice",
-     [](const TempDir& d) {
-         remove(d, vertFile);
-         ASSERT_EQ(symlink("/dev/null", d.file(vertFile).c_str()), 0);
-     },
-     nullptr, vertLoadMessage, FailingStep::none},
-    // The shaders are set up before the textures are looked at.
-    {"ShaderFileMissingAndNoTextures",
-     [](const TempDir& d) {
-         remove(d, fragFile);
-         remove(d, colourFile);
-         remove(d, bumpFile);
-     },
-     nullptr, fragLoadMessage, FailingStep::none},
-    {"VertexDoesNotCompile", [](const TempDir& d) { writeFile(d.file(vertFile), brokenVertex); }, nullptr, nullptr,
-     FailingStep::vertex},
-    {"FragmentDoesNotCompile", [](const TempDir& d) { writeFile(d.file(fragFile), brokenFragment); }, nullptr,
-     nullptr, FailingStep::fragment},
-    // Only the first failure is reported.
-    {"NeitherCompiles",
-     [](const TempDir& d) {
-         writeFile(d.file(vertFile), brokenVertex);
-         writeFile(d.file(fragFile), brokenFragment);
-     },
-     nullptr, nullptr, FailingStep::vertex},
-    {"ProgramDoesNotLink", [](const TempDir& d) { writeFile(d.file(fragFile), unlinkableFragment); }, nullptr,
-     nullptr, FailingStep::link},
-    {"FragmentDoesNotCompileAndNoTextures",
-     [](const TempDir& d) {
-         writeFile(d.file(fragFile), brokenFragment);
-         remove(d, colourFile);
-     },
-     nullptr, nullptr, FailingStep::fragment},
-    {"ColourTextureMissing", [](const TempDir& d) { remove(d, colourFile); }, nullptr, textureMessage,
-     FailingStep::none},
-    // The first missing image ends the run: one message, not two.
-    {"BothTexturesMissing",
-     [](const TempDir& d) {
-         remove(d, colourFile);
-         remove(d, bumpFile);
-     },
-     nullptr, textureMessage, FailingStep::none},
-    {"BumpMapRunLengthEncoded", [](const TempDir& d) { writeFile(d.file(bumpFile), runLengthEncodedTga()); },
-     nullptr, textureMessage, FailingStep::none},
-    {"ColourTextureOneByteShort",
-     [](const TempDir& d) {
-         const std::string bytes = readFile(d.file(colourFile));
-         writeFile(d.file(colourFile), bytes.substr(0, bytes.size() - 1));
-     },
-     nullptr, textureMessage, FailingStep::none},
-    {"BumpMapIsADirectory",
-     [](const TempDir& d) {
-         remove(d, bumpFile);
-         ASSERT_EQ(mkdir(d.file(bumpFile).c_str(), 0700), 0);
-     },
-     nullptr, textureMessage, FailingStep::none},
-    {"NoOpenGl2", [](const TempDir&) {}, "1.5", noOpenGl2Message, FailingStep::none},
-    // The version is checked before any file is looked for.
-    {"NoOpenGl2AndNoFiles",
-     [](const TempDir& d) {
-         for (const char* name : {vertFile, fragFile, colourFile, bumpFile})
-             remove(d, name);
-     },
-     "1.5", noOpenGl2Message, FailingStep::none},
-};
-
-class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
-
-TEST_P(StartupFailure, PrintsExactlyItsMessageAndExitsWithStatus1)
-{
-    const StartupCase& c = GetParam();
-    TempDir dir;
-    copyRunTimeFiles(dir);
-    ASSERT_NO_FATAL_FAILURE(c.breakFiles(dir));
-
-    std::string expected;
-    if (c.message) {
-        expected = c.message;
-    } else {
-        const ShaderPairResult driver = driverResults(dir);
-        // The fixture must fail where the case says, or it tests nothing.
-        ASSERT_EQ(firstFailure(driver), c.step)
-            << "the driver fails this pair at " << stepName(firstFailure(driver)) << ", not at "
-            << stepName(c.step);
-        expected = expectedReport(driver);
-    }
-    Environment environment;
-    if (c.glVersion)
-        environment.push_back({"MESA_GL_VERSION_OVERRIDE", c.glVersion});
-
-    const Outcome outcome = runProcess(viewerIn(dir.path(), environment), 2 * viewer.startupLimit);
-
-    ASSERT_FALSE(outcome.timedOut) << describe(outcome);
-    ASSERT_FALSE(outcome.signaled) << describe(outcome);
-    EXPECT_EQ(outcome.status, 1) << describe(outcome);
-    EXPECT_EQ(outcome.out, asWritten(expected)) << describe(outcome);
-    EXPECT_LT(outcome.seconds, std::chrono::duration<double>(viewer.startupLimit).count()) << describe(outcome);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(startupCases),
-                         [](const ::testing::TestParamInfo<StartupCase>& param) {
-                             return std::string(param.param.name);
-                         });
-
 // A normal run
 
 struct XDisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
-
-// Types the key with Shift held, for the upper-case letters.
-bool typeShiftedKey(Display* display, Window window, KeySym key)
-{
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    const KeyCode code = XKeysymToKeycode(display, key);
-    if (shift == 0 || code == 0)
-        return false;
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XTestFakeKeyEvent(display, shift, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XTestFakeKeyEvent(display, shift, False, CurrentTime);
-    XSync(display, False);
-    return true;
-}
 
 struct Rgb {
     int r, g, b;
@@ -304,16 +118,16 @@ class RunningViewer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        copyRunTimeFiles(dir_);
+        copyRuntimeFiles(dir_.path());
         start(dir_.path());
     }
 
-    void start(const std::string& folder)
+    void start(const std::string& folder, const Environment& environment = {},
+               std::chrono::milliseconds windowLimit = 2 * viewer.startupLimit)
     {
         display_.reset(XOpenDisplay(nullptr));
         ASSERT_NE(display_, nullptr) << "cannot open the virtual display";
-        viewer_ = std::make_unique<Process>(viewerIn(folder));
-        const auto windowLimit = std::chrono::milliseconds(2 * viewer.startupLimit);
+        viewer_ = std::make_unique<Process>(viewerIn(folder, environment));
         window_ = waitForWindow(display_.get(), windowTitle, int(windowLimit.count()));
         ASSERT_NE(window_, Window(None)) << "no window titled \"" << windowTitle << "\" appeared\n"
                                          << describe(viewer_->wait(0ms));
@@ -466,7 +280,8 @@ TEST_F(ViewerInItsOwnFolder, FindsTheShippedRunTimeFilesBesideIt)
 struct KeyCase {
     const char* name;
     KeySym key;
-    bool shifted;
+    // Held down around the key, or NoSymbol.
+    KeySym modifier;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os)
@@ -479,8 +294,7 @@ class OtherKey : public RunningViewer, public ::testing::WithParamInterface<KeyC
 TEST_P(OtherKey, DoesNotEndIt)
 {
     const KeyCase& c = GetParam();
-    ASSERT_TRUE(c.shifted ? typeShiftedKey(display_.get(), window_, c.key)
-                          : typeKey(display_.get(), window_, c.key));
+    ASSERT_TRUE(typeKey(display_.get(), window_, c.key, c.modifier));
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(viewer_->running()) << "the key ended the viewer\n" << describe(viewer_->wait(0ms));
     // The same way of typing does reach it: Esc still works.
@@ -488,12 +302,409 @@ TEST_P(OtherKey, DoesNotEndIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, OtherKey,
-                         ::testing::Values(KeyCase{"a", XK_a, false}, KeyCase{"q", XK_q, false},
-                                           KeyCase{"ShiftQ", XK_q, true}, KeyCase{"Space", XK_space, false},
-                                           KeyCase{"Enter", XK_Return, false},
+                         ::testing::Values(KeyCase{"a", XK_a, NoSymbol}, KeyCase{"q", XK_q, NoSymbol},
+                                           KeyCase{"ShiftQ", XK_q, XK_Shift_L},
+                                           KeyCase{"Space", XK_space, NoSymbol},
+                                           KeyCase{"Enter", XK_Return, NoSymbol},
                                            // A key without a character code.
-                                           KeyCase{"Left", XK_Left, false}),
+                                           KeyCase{"Left", XK_Left, NoSymbol}),
                          [](const ::testing::TestParamInfo<KeyCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// How a start ends, one row for every way of breaking or replacing the
+// run-time files. A row named Vertex... or Fragment... is about that shader
+// file, Image... about tex0.tga (the colour image, read first), BumpMap...
+// about tex1.tga; the unit and OpenGL tests name the same failures alike.
+// Every failure must end with exactly its output and status 1, promptly and
+// never through a signal; a start that succeeds must draw and end with Esc.
+
+// The ways a start ends.
+enum class Ends {
+    withMessage,        // a fixed message, status 1
+    withDriverReport,   // the driver's report of `step`, status 1
+    asTheDriverDecides, // the driver's report of the pair, or a normal run
+    running,            // draws, then ends with Esc: no output, status 0
+};
+
+struct StartupCase {
+    const char* name;
+    std::function<void(const TempDir&)> breakFiles;
+    Ends ends;
+    const char* message = nullptr;
+    FailingStep step = FailingStep::none;
+    // Poses the driver as one of this version; null for its own.
+    const char* glVersion = nullptr;
+    // Tens of megabytes to read: the driver's time to compile a text grows
+    // with it.
+    bool large = false;
+};
+
+void PrintTo(const StartupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const auto largeFileLimit = 30s;
+
+std::chrono::seconds limitFor(const StartupCase& c)
+{
+    return c.large ? std::max(largeFileLimit, viewer.startupLimit) : viewer.startupLimit;
+}
+
+StartupCase fails(const char* name, std::function<void(const TempDir&)> breakFiles, const char* message)
+{
+    return {name, std::move(breakFiles), Ends::withMessage, message};
+}
+
+StartupCase failsAt(const char* name, std::function<void(const TempDir&)> breakFiles, FailingStep step)
+{
+    return {name, std::move(breakFiles), Ends::withDriverReport, nullptr, step};
+}
+
+StartupCase driverDecides(const char* name, std::function<void(const TempDir&)> breakFiles, bool large = false)
+{
+    return {name, std::move(breakFiles), Ends::asTheDriverDecides, nullptr, FailingStep::none, nullptr, large};
+}
+
+StartupCase runs(const char* name, std::function<void(const TempDir&)> breakFiles, bool large = false)
+{
+    return {name, std::move(breakFiles), Ends::running, nullptr, FailingStep::none, nullptr, large};
+}
+
+// Started on a driver posing as OpenGL 1.5.
+StartupCase failsWithoutOpenGl2(const char* name, std::function<void(const TempDir&)> breakFiles)
+{
+    StartupCase c = fails(name, std::move(breakFiles), noOpenGl2Message);
+    c.glVersion = "1.5";
+    return c;
+}
+
+void remove(const TempDir& dir, const char* name)
+{
+    ASSERT_TRUE(std::filesystem::remove(dir.file(name))) << name;
+}
+
+void put(const TempDir& dir, const char* name, const std::string& bytes)
+{
+    writeFile(dir.file(name), bytes);
+}
+
+void replaceWithFolder(const TempDir& dir, const char* name)
+{
+    remove(dir, name);
+    ASSERT_EQ(mkdir(dir.file(name).c_str(), 0700), 0) << name;
+}
+
+void replaceWithFifo(const TempDir& dir, const char* name)
+{
+    remove(dir, name);
+    ASSERT_EQ(mkfifo(dir.file(name).c_str(), 0600), 0) << name;
+}
+
+std::string shipped(const char* name)
+{
+    return readFile(dataDir + "/" + name);
+}
+
+// Small shader sources whose fault is plain to see.
+const char brokenVertex[] = "#version 110\nvoid main() { gl_Position = ftransform() }\n";
+const char brokenFragment[] = "#version 110\nvoid main() { gl_FragColor = colour; }\n";
+// Compiles (the function is declared) but cannot link (it is never defined).
+const char unlinkableFragment[] = "#version 110\nvec4 shade();\nvoid main() { gl_FragColor = shade(); }\n";
+
+// A 2 x 2 run-length encoded true-colour image (type 10): one packet that
+// repeats one pixel four times.
+std::string runLengthEncodedTga()
+{
+    std::string file = tgaFile(2, 2, 24, "\x83\x10\x20\x30");
+    file[2] = 10;
+    return file;
+}
+
+// A valid 2 x 2 image, 24 bits.
+std::string smallTga()
+{
+    return tgaFile(2, 2, 24, std::string(12, '\x40'));
+}
+
+// `line` repeated to at least `size` bytes.
+std::string repeatedTo(const std::string& line, size_t size)
+{
+    std::string out;
+    out.reserve(size + line.size());
+    while (out.size() < size)
+        out += line;
+    return out;
+}
+
+const size_t tensOfMegabytes = 40u << 20;
+
+// The image `file` replaced with `bytes`, refused.
+StartupCase badImage(const char* name, const char* file, std::string bytes)
+{
+    return fails(name, [file, bytes](const TempDir& d) { put(d, file, bytes); }, textureMessage);
+}
+
+// tex0.tga replaced with the small image, one header byte changed.
+StartupCase badHeader(const char* name, size_t offset, char value)
+{
+    std::string bytes = smallTga();
+    bytes[offset] = value;
+    return badImage(name, colourFile, bytes);
+}
+
+std::vector<StartupCase> startupCases()
+{
+    const std::string small = smallTga();
+    return {
+        // Shader files that cannot be read.
+        fails("VertexFileMissing", [](const TempDir& d) { remove(d, vertFile); }, vertLoadMessage),
+        fails("FragmentFileMissing", [](const TempDir& d) { remove(d, fragFile); }, fragLoadMessage),
+        // Only the first failure is reported.
+        fails("BothShaderFilesMissing",
+              [](const TempDir& d) {
+                  remove(d, vertFile);
+                  remove(d, fragFile);
+              },
+              vertLoadMessage),
+        fails("VertexPathIsADirectory", [](const TempDir& d) { replaceWithFolder(d, vertFile); }, vertLoadMessage),
+        fails("FragmentPathIsADirectory", [](const TempDir& d) { replaceWithFolder(d, fragFile); }, fragLoadMessage),
+        fails("VertexPathIsAFifoWithoutWriter", [](const TempDir& d) { replaceWithFifo(d, vertFile); },
+              vertLoadMessage),
+        fails("FragmentPathIsAFifoWithoutWriter", [](const TempDir& d) { replaceWithFifo(d, fragFile); },
+              fragLoadMessage),
+        // A device is no source file, though it reads as an empty one: the
+        // null device (NUL on Windows, where Wine maps it from /dev/null).
+        fails("VertexPathIsTheNullDevice",
+              [](const TempDir& d) {
+                  remove(d, vertFile);
+                  ASSERT_EQ(symlink("/dev/null", d.file(vertFile).c_str()), 0);
+              },
+              vertLoadMessage),
+        // The shaders are set up before the images are looked at.
+        fails("FragmentFileMissingAndNoImages",
+              [](const TempDir& d) {
+                  remove(d, fragFile);
+                  remove(d, colourFile);
+                  remove(d, bumpFile);
+              },
+              fragLoadMessage),
+
+        // Shader texts the driver refuses.
+        failsAt("VertexDoesNotCompile", [](const TempDir& d) { put(d, vertFile, brokenVertex); }, FailingStep::vertex),
+        failsAt("FragmentDoesNotCompile", [](const TempDir& d) { put(d, fragFile, brokenFragment); },
+                FailingStep::fragment),
+        // Only the first failure is reported.
+        failsAt("NeitherCompiles",
+                [](const TempDir& d) {
+                    put(d, vertFile, brokenVertex);
+                    put(d, fragFile, brokenFragment);
+                },
+                FailingStep::vertex),
+        failsAt("ProgramDoesNotLink", [](const TempDir& d) { put(d, fragFile, unlinkableFragment); },
+                FailingStep::link),
+        failsAt("FragmentDoesNotCompileAndImageMissing",
+                [](const TempDir& d) {
+                    put(d, fragFile, brokenFragment);
+                    remove(d, colourFile);
+                },
+                FailingStep::fragment),
+
+        // Shader texts the loader must hand over whole; the driver decides.
+        driverDecides("VertexFileEmpty", [](const TempDir& d) { put(d, vertFile, ""); }),
+        driverDecides("FragmentFileEmpty", [](const TempDir& d) { put(d, fragFile, ""); }),
+        driverDecides("VertexNulAfterTheText",
+                      [](const TempDir& d) { put(d, vertFile, shipped(vertFile) + std::string("\0}}} not GLSL", 13)); }),
+        driverDecides("FragmentNulCutsTheTextShort",
+                      [](const TempDir& d) {
+                          std::string text = shipped(fragFile);
+                          text[text.size() / 2] = '\0';
+                          put(d, fragFile, text);
+                      }),
+        driverDecides("FragmentTensOfMegabytesOfComment",
+                      [](const TempDir& d) {
+                          put(d, fragFile, shipped(fragFile) + repeatedTo("// comment line\n", tensOfMegabytes));
+                      },
+                      true),
+        driverDecides("VertexTensOfMegabytesOfJunk",
+                      [](const TempDir& d) {
+                          put(d, vertFile, shipped(vertFile) + repeatedTo("junk tokens here\n", tensOfMegabytes));
+                      },
+                      true),
+        runs("ShippedPairWithCrLf",
+             [](const TempDir& d) {
+                 put(d, vertFile, withCrLf(shipped(vertFile)));
+                 put(d, fragFile, withCrLf(shipped(fragFile)));
+             }),
+
+        // Image paths that are no regular file.
+        fails("ImageFileMissing", [](const TempDir& d) { remove(d, colourFile); }, textureMessage),
+        // The first missing image ends the run: one message, not two.
+        fails("BothImageFilesMissing",
+              [](const TempDir& d) {
+                  remove(d, colourFile);
+                  remove(d, bumpFile);
+              },
+              textureMessage),
+        fails("ImagePathIsADirectory", [](const TempDir& d) { replaceWithFolder(d, colourFile); }, textureMessage),
+        fails("BumpMapPathIsADirectory", [](const TempDir& d) { replaceWithFolder(d, bumpFile); }, textureMessage),
+        fails("ImagePathIsAFifoWithoutWriter", [](const TempDir& d) { replaceWithFifo(d, colourFile); },
+              textureMessage),
+
+        // Every kind of image the reader refuses.
+        badHeader("ImageIdLength1", 0, 1),
+        badHeader("ImageColourMapType1", 1, 1),
+        badHeader("ImageType1ColourMapped", 2, 1),
+        badHeader("ImageType3Greyscale", 2, 3),
+        badHeader("ImageType9RunLength", 2, 9),
+        badHeader("ImageType10RunLength", 2, 10),
+        badHeader("ImageType11RunLength", 2, 11),
+        badHeader("ImageColourMapFirstEntry", 3, 1),
+        badHeader("ImageColourMapLength", 5, 1),
+        badHeader("ImageColourMapEntrySize", 7, 24),
+        badHeader("ImageXOrigin", 8, 1),
+        badHeader("ImageYOrigin", 11, 1),
+        badHeader("ImageDepth8", 16, 8),
+        badHeader("ImageDepth15", 16, 15),
+        badHeader("ImageDepth16", 16, 16),
+        badHeader("ImageWidth0", 12, 0),
+        badHeader("ImageHeight0", 14, 0),
+        badImage("BumpMapType10RunLength", bumpFile, [&small] {
+            std::string bytes = small;
+            bytes[2] = 10;
+            return bytes;
+        }()),
+        // A real run-length packet, not only the type byte.
+        badImage("BumpMapRunLengthEncoded", bumpFile, runLengthEncodedTga()),
+
+        // Cut short at every read.
+        badImage("ImageEmpty", colourFile, ""),
+        badImage("ImageCutInsideFirstTwelveBytes", colourFile, small.substr(0, 11)),
+        badImage("ImageCutAfterFirstTwelveBytes", colourFile, small.substr(0, 12)),
+        badImage("ImageCutInsideHeader", colourFile, small.substr(0, 17)),
+        badImage("ImageHeaderOnly", colourFile, small.substr(0, 18)),
+        badImage("ImageOneByteShort", colourFile, small.substr(0, small.size() - 1)),
+        fails("ShippedImageOneByteShort",
+              [](const TempDir& d) {
+                  const std::string bytes = readFile(d.file(colourFile));
+                  put(d, colourFile, bytes.substr(0, bytes.size() - 1));
+              },
+              textureMessage),
+        badImage("BumpMapCutInsideHeader", bumpFile, small.substr(0, 17)),
+        // A header promising gigabytes on a file of a few bytes.
+        badImage("ImageHuge24BitOnTinyFile", colourFile, tgaFile(65535, 65535, 24, "\x01\x02\x03\x04")),
+        badImage("ImageHuge32BitOnTinyFile", colourFile, tgaFile(65535, 65535, 32, "\x01\x02\x03\x04")),
+        // Not an image at all.
+        badImage("ImageIsText", colourFile, std::string("not an image\0but text", 21)),
+        fails("BumpMapTensOfMegabytesOfJunk",
+              [](const TempDir& d) { put(d, bumpFile, repeatedTo("junk bytes ", tensOfMegabytes)); },
+              textureMessage),
+
+        // Valid images the reader must take whole.
+        runs("ImageOddWidth24Bit",
+             [](const TempDir& d) { put(d, colourFile, tgaFile(3, 5, 24, std::string(45, '\x7f'))); }),
+        runs("ImageTensOfMegabytes",
+             [](const TempDir& d) { put(d, colourFile, tgaFile(4096, 2560, 32, std::string(40u << 20, '\x33'))); },
+             true),
+
+        // OpenGL 2.0 is checked before any file is looked for.
+        failsWithoutOpenGl2("NoOpenGl2", [](const TempDir&) {}),
+        failsWithoutOpenGl2("NoOpenGl2AndNoFiles",
+                            [](const TempDir& d) {
+                                for (const char* name : {vertFile, fragFile, colourFile, bumpFile})
+                                    remove(d, name);
+                            }),
+    };
+}
+
+// What the driver says about the pair in the folder, from a separate
+// process on the same display and driver. A text of tens of megabytes takes
+// it seconds.
+ShaderPairResult driverResults(const TempDir& dir)
+{
+    const Outcome outcome =
+        runProcess({{shaderLogPath, dir.file(vertFile), dir.file(fragFile)}, "", {}}, 120s);
+    ShaderPairResult result;
+    EXPECT_TRUE(outcome.exited && outcome.status == 0 && parse(outcome.out, &result))
+        << "shader-log: " << describe(outcome);
+    return result;
+}
+
+// A guard on the viewer's allocations: a request sized by a header that the
+// file does not back ends it with a signal, which the test sees. In an
+// ordinary build a preloaded library (hardening/alloc_trap.cpp), in a
+// sanitized one AddressSanitizer's own limit (nothing may be preloaded
+// ahead of it). Neither reaches a Windows program's allocations under Wine.
+Environment allocationGuard()
+{
+    if (!viewer.native)
+        return {};
+#ifdef ALLOC_TRAP_PATH
+    return {{"LD_PRELOAD", ALLOC_TRAP_PATH}, {"EMBOSS_ALLOC_LIMIT_MB", "256"}};
+#else
+    const char* options = getenv("ASAN_OPTIONS");
+    return {{"ASAN_OPTIONS", std::string(options ? options : "") +
+                                 ":max_allocation_size_mb=256:allocator_may_return_null=0"}};
+#endif
+}
+
+// Each case in a folder of its own, the viewer started there by the test.
+class Startup : public RunningViewer, public ::testing::WithParamInterface<StartupCase> {
+protected:
+    void SetUp() override {}
+};
+
+TEST_P(Startup, EndsWithExactlyItsOutputAndStatus)
+{
+    const StartupCase& c = GetParam();
+    copyRuntimeFiles(dir_.path());
+    ASSERT_NO_FATAL_FAILURE(c.breakFiles(dir_));
+
+    bool running = c.ends == Ends::running;
+    std::string expected = c.message ? c.message : "";
+    if (c.ends == Ends::withDriverReport || c.ends == Ends::asTheDriverDecides) {
+        const ShaderPairResult driver = driverResults(dir_);
+        // A fixture that the driver does not fail where the case says tests
+        // nothing.
+        if (c.ends == Ends::withDriverReport)
+            ASSERT_EQ(firstFailure(driver), c.step)
+                << "the driver fails this pair at " << stepName(firstFailure(driver)) << ", not at "
+                << stepName(c.step);
+        else
+            std::printf("driver: %s\n", stepName(firstFailure(driver)));
+        running = firstFailure(driver) == FailingStep::none;
+        expected = expectedReport(driver);
+    }
+    Environment environment = allocationGuard();
+    if (c.glVersion)
+        environment.push_back({"MESA_GL_VERSION_OVERRIDE", c.glVersion});
+    const std::chrono::seconds limit = limitFor(c);
+
+    if (running) {
+        ASSERT_NO_FATAL_FAILURE(start(dir_.path(), environment, 2 * limit));
+        // The Linux build's first frame shows in its spin angle; under Wine
+        // the window that came up is all there is to see.
+        if (viewer.native) {
+            SpinProbe spin(viewer_->pid(), VIEWER_PATH);
+            ASSERT_TRUE(waitForFirstFrame(*viewer_, spin, limit))
+                << "no frame within " << limit.count() << " s\n" << describe(viewer_->wait(1s));
+        }
+        quitWithEsc();
+        return;
+    }
+
+    const Outcome outcome = runProcess(viewerIn(dir_.path(), environment), 2 * limit);
+    ASSERT_FALSE(outcome.timedOut) << describe(outcome);
+    ASSERT_FALSE(outcome.signaled) << describe(outcome);
+    ASSERT_TRUE(outcome.exited) << describe(outcome);
+    EXPECT_EQ(outcome.status, 1) << describe(outcome);
+    EXPECT_EQ(outcome.out, asWritten(expected)) << describe(outcome);
+    EXPECT_LT(outcome.seconds, std::chrono::duration<double>(limit).count()) << describe(outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Startup, ::testing::ValuesIn(startupCases()),
+                         [](const ::testing::TestParamInfo<StartupCase>& param) {
                              return std::string(param.param.name);
                          });
 
@@ -520,12 +731,6 @@ public:
     }
 };
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // A driver pose inherited from the caller would change every result.
-    unsetenv("MESA_GL_VERSION_OVERRIDE");
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-    ::testing::AddGlobalTestEnvironment(new RendererEnvironment);
-    return RUN_ALL_TESTS();
-}
+namespace {
+const AlsoOnTheDisplay<RendererEnvironment> rendererCheck;
+} // namespace
