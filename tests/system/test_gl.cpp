@@ -70,7 +70,9 @@ void writeAll(int fd, const std::string& bytes)
 // Shader set-up failures: each ends the process, so each runs in a child
 // that makes its own context. The child also builds the same sources on
 // fresh objects and sends the driver's logs back, so that the expected
-// report is the driver's exact text.
+// report is the driver's exact text. A case has the name that the text
+// loader's tests and the black-box start-up table (test_viewer.cpp) give
+// the same failure.
 
 // How a shader source file is laid out for one case.
 enum class Source { missing, directory, good, broken, unlinkable, empty };
@@ -163,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"VertexFileMissing", Source::missing, Source::good, vertLoadMessage, FailingStep::none},
         FailureCase{"FragmentFileMissing", Source::good, Source::missing, fragLoadMessage, FailingStep::none},
         // Only the first failure is reported.
-        FailureCase{"BothFilesMissing", Source::missing, Source::missing, vertLoadMessage, FailingStep::none},
+        FailureCase{"BothShaderFilesMissing", Source::missing, Source::missing, vertLoadMessage, FailingStep::none},
         FailureCase{"VertexPathIsADirectory", Source::directory, Source::good, vertLoadMessage, FailingStep::none},
         FailureCase{"FragmentPathIsADirectory", Source::good, Source::directory, fragLoadMessage, FailingStep::none},
         // A vertex file that loads does not hide a fragment file that does not,
@@ -172,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"VertexDoesNotCompile", Source::broken, Source::good, nullptr, FailingStep::vertex},
         FailureCase{"FragmentDoesNotCompile", Source::good, Source::broken, nullptr, FailingStep::fragment},
         FailureCase{"NeitherCompiles", Source::broken, Source::broken, nullptr, FailingStep::vertex},
-        FailureCase{"UndefinedFunctionDoesNotLink", Source::good, Source::unlinkable, nullptr, FailingStep::link},
+        FailureCase{"ProgramDoesNotLink", Source::good, Source::unlinkable, nullptr, FailingStep::link},
         // An empty file is read fine, and the compiler refuses it.
-        FailureCase{"EmptyVertexFile", Source::empty, Source::good, nullptr, FailingStep::vertex}),
+        FailureCase{"VertexFileEmpty", Source::empty, Source::good, nullptr, FailingStep::vertex}),
     byName);
 
 // Tests with a context in this process.
@@ -415,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{"Rgba1x1", 1, 1, 32, 0}),
     byName);
 
-// Files both loaders refuse
+// Files both loaders refuse, each under the name that the TGA reader's tests
+// and the black-box start-up table give the same failure.
 
 struct RejectCase {
     const char* name;
@@ -430,23 +433,23 @@ std::string withByte(std::string bytes, size_t at, char value)
 }
 
 const RejectCase rejectCases[] = {
-    {"Missing", [](const TempDir&) {}},
-    {"Directory", [](const TempDir& dir) { ASSERT_EQ(mkdir(dir.file("image.tga").c_str(), 0700), 0); }},
+    {"ImageFileMissing", [](const TempDir&) {}},
+    {"ImagePathIsADirectory", [](const TempDir& dir) { ASSERT_EQ(mkdir(dir.file("image.tga").c_str(), 0700), 0); }},
     // A FIFO with no writer: refused at once, not waited on.
-    {"Fifo", [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("image.tga").c_str(), 0600), 0); }},
-    {"Empty", [](const TempDir& dir) { writeFile(dir.file("image.tga"), ""); }},
-    {"ShorterThanItsHeader", [](const TempDir& dir) { writeFile(dir.file("image.tga"), makeImage(2, 2, 24).file.substr(0, 12)); }},
-    {"HeaderWithoutPixels", [](const TempDir& dir) { writeFile(dir.file("image.tga"), makeImage(2, 2, 24).file.substr(0, 18)); }},
-    {"OneByteShort", [](const TempDir& dir) {
+    {"ImagePathIsAFifoWithoutWriter", [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("image.tga").c_str(), 0600), 0); }},
+    {"ImageEmpty", [](const TempDir& dir) { writeFile(dir.file("image.tga"), ""); }},
+    {"ImageCutAfterFirstTwelveBytes", [](const TempDir& dir) { writeFile(dir.file("image.tga"), makeImage(2, 2, 24).file.substr(0, 12)); }},
+    {"ImageHeaderOnly", [](const TempDir& dir) { writeFile(dir.file("image.tga"), makeImage(2, 2, 24).file.substr(0, 18)); }},
+    {"ImageOneByteShort", [](const TempDir& dir) {
          const std::string file = makeImage(4, 4, 24).file;
          writeFile(dir.file("image.tga"), file.substr(0, file.size() - 1));
      }},
-    {"RunLengthEncoded", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 2, 10)); }},
-    {"ColourMapped", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 2, 1)); }},
-    {"WithImageId", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 0, 1)); }},
-    {"SixteenBits", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(2, 2, 16, std::string(8, '\x55'))); }},
-    {"ZeroWidth", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(0, 2, 24, std::string(12, '\x55'))); }},
-    {"ZeroHeight", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(2, 0, 32, std::string(16, '\x55'))); }},
+    {"ImageType10RunLength", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 2, 10)); }},
+    {"ImageType1ColourMapped", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 2, 1)); }},
+    {"ImageIdLength1", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 0, 1)); }},
+    {"ImageDepth16", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(2, 2, 16, std::string(8, '\x55'))); }},
+    {"ImageWidth0", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(0, 2, 24, std::string(12, '\x55'))); }},
+    {"ImageHeight0", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(2, 0, 32, std::string(16, '\x55'))); }},
 };
 
 using Loader = bool (*)(const char*);

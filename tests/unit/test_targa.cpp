@@ -192,7 +192,10 @@ TEST(LoadTGAImage, IgnoresBytesAfterThePixelData)
     }
 }
 
-// Rejected
+// Rejected. Each failure that the OpenGL tests (test_gl.cpp) or the
+// black-box start-up table (test_viewer.cpp) also try has the name they give
+// it: as the name of its test here, or as the label of its row in a test of
+// a whole family of files.
 
 TEST(LoadTGAImage, RefusesAnyOtherFirstTwelveBytesAndLeavesInfoAlone)
 {
@@ -207,23 +210,36 @@ TEST(LoadTGAImage, RefusesAnyOtherFirstTwelveBytesAndLeavesInfoAlone)
         std::string withId = good;
         withId[0] = 1;
         withId.insert(18, "x");
-        cases.push_back({"ID length 1", withId});
+        cases.push_back({"ImageIdLength1", withId});
     }
-    for (const int type : {0, 1, 3, 9, 10, 11, 32, 33}) {
+    const struct {
+        int type;
+        const char* name;
+    } types[] = {{0, "ImageType0NoImage"},          {1, "ImageType1ColourMapped"}, {3, "ImageType3Greyscale"},
+                 {9, "ImageType9RunLength"},        {10, "ImageType10RunLength"},  {11, "ImageType11RunLength"},
+                 {32, "ImageType32Compressed"},     {33, "ImageType33Compressed"}};
+    for (const auto& type : types) {
         std::string file = good;
-        file[2] = char(type);
-        cases.push_back({"image type " + std::to_string(type), file});
+        file[2] = char(type.type);
+        cases.push_back({type.name, file});
     }
     {
         std::string file = good;
         file[1] = 1;
-        cases.push_back({"colour map type 1", file});
+        cases.push_back({"ImageColourMapType1", file});
     }
+    // The colour map's first entry and length (two bytes each), its entry
+    // size, and the x and y origins (two bytes each).
+    const char* const fields[] = {"ImageColourMapFirstEntry", "ImageColourMapFirstEntry", "ImageColourMapLength",
+                                  "ImageColourMapLength",     "ImageColourMapEntrySize",  "ImageXOrigin",
+                                  "ImageXOrigin",             "ImageYOrigin",             "ImageYOrigin"};
     for (int at = 3; at <= 11; ++at)
         for (const int value : {0x01, 0x80, 0xff}) {
             std::string file = good;
             file[size_t(at)] = char(value);
-            cases.push_back({"byte " + std::to_string(at) + " = " + std::to_string(value), file});
+            cases.push_back({std::string(fields[at - 3]) + ", byte " + std::to_string(at) + " = " +
+                                 std::to_string(value),
+                             file});
         }
     TempDir dir;
     for (const auto& c : cases) {
@@ -241,8 +257,8 @@ TEST(LoadTGAImage, RefusesOtherDepthsAfterReportingTheHeader)
     for (const unsigned bpp : {0u, 1u, 8u, 15u, 16u, 23u, 25u, 31u, 33u, 48u, 64u, 255u}) {
         // Enough bytes behind the header for any of these depths.
         const Loaded got = loadBytes(dir, tgaFile(3, 2, bpp, pattern(3 * 2 * 32)));
-        EXPECT_FALSE(got.ok) << "depth " << bpp;
-        EXPECT_EQ(got.info, infoOf(bpp, 3, 2)) << "depth " << bpp;
+        EXPECT_FALSE(got.ok) << "ImageDepth" << bpp;
+        EXPECT_EQ(got.info, infoOf(bpp, 3, 2)) << "ImageDepth" << bpp;
     }
 }
 
@@ -255,18 +271,28 @@ TEST(LoadTGAImage, RefusesAZeroDimension)
     for (const Case c : {Case{0, 3, 24}, Case{3, 0, 24}, Case{0, 0, 32}, Case{0, 0x100, 32},
                          Case{0x100, 0, 24}}) {
         const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, pattern(4096)));
-        EXPECT_FALSE(got.ok) << c.width << "x" << c.height;
-        EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height)) << c.width << "x" << c.height;
+        const std::string name = std::string(c.width == 0 ? "ImageWidth0 " : "") +
+                                 (c.height == 0 ? "ImageHeight0 " : "") + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height);
+        EXPECT_FALSE(got.ok) << name;
+        EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height)) << name;
     }
 }
 
-TEST(LoadTGAImage, RefusesWhatIsNotARegularFile)
+// What is not a regular file is refused.
+
+TEST(LoadTGAImage, ImageFileMissing)
 {
     TempDir dir;
     EXPECT_FALSE(load(dir.file("missing.tga")).ok);
     EXPECT_EQ(load(dir.file("missing.tga")).info, untouched);
     EXPECT_FALSE(load(dir.file("no-such-folder/a.tga")).ok);
     EXPECT_FALSE(load("").ok);
+}
+
+TEST(LoadTGAImage, ImagePathIsADirectory)
+{
+    TempDir dir;
     EXPECT_EQ(load(dir.path()).info, untouched);
     EXPECT_FALSE(load(dir.path()).ok);
     // A folder named like an image.
@@ -274,7 +300,8 @@ TEST(LoadTGAImage, RefusesWhatIsNotARegularFile)
     EXPECT_FALSE(load(dir.file("folder.tga")).ok);
 }
 
-TEST(LoadTGAImage, RefusesAFifoWithoutWaitingForAWriter)
+// Refused at once, without waiting for a writer.
+TEST(LoadTGAImage, ImagePathIsAFifoWithoutWriter)
 {
     TempDir dir;
     const std::string fifo = dir.file("pipe.tga");
@@ -294,8 +321,13 @@ TEST(LoadTGAImage, RefusesAFileThatEndsInsideTheHeaderWithoutTouchingInfo)
     TempDir dir;
     for (const size_t length : {0, 1, 2, 11, 12, 13, 14, 15, 16, 17}) {
         const Loaded got = loadBytes(dir, good.substr(0, length));
-        EXPECT_FALSE(got.ok) << length << " bytes";
-        EXPECT_EQ(got.info, untouched) << length << " bytes";
+        const std::string name = std::string(length == 0     ? "ImageEmpty"
+                                             : length < 12  ? "ImageCutInsideFirstTwelveBytes"
+                                             : length == 12 ? "ImageCutAfterFirstTwelveBytes"
+                                                            : "ImageCutInsideHeader") +
+                                 ", " + std::to_string(length) + " bytes";
+        EXPECT_FALSE(got.ok) << name;
+        EXPECT_EQ(got.info, untouched) << name;
     }
 }
 
@@ -312,8 +344,12 @@ TEST(LoadTGAImage, RefusesAFileThatEndsInsideThePixelData)
     };
     for (const auto& c : cases) {
         const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, pattern(c.present)));
-        EXPECT_FALSE(got.ok) << c.width << "x" << c.height << "x" << c.bpp << " with "
-                             << c.present << " pixel bytes";
+        const size_t full = size_t(c.width) * c.height * (c.bpp / 8);
+        EXPECT_FALSE(got.ok) << (c.present == 0          ? "ImageHeaderOnly, "
+                                 : c.present + 1 == full ? "ImageOneByteShort, "
+                                                         : "")
+                             << c.width << "x" << c.height << "x" << c.bpp << " with " << c.present
+                             << " pixel bytes";
         EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height));
     }
 }
@@ -329,7 +365,9 @@ TEST(LoadTGAImage, SizeIsCountedWithoutWrapping)
     EXPECT_EQ(got.info, infoOf(32, 32768, 32769));
 }
 
-TEST(LoadTGAImage, AHugeHeaderOnATinyFileIsRefusedQuicklyWithoutAHugeAllocation)
+// A huge header on a tiny file is refused quickly, without a huge
+// allocation.
+TEST(LoadTGAImage, ImageHuge32BitOnTinyFile)
 {
     TempDir dir;
     const std::string path = dir.file("huge.tga");

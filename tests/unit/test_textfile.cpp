@@ -85,18 +85,28 @@ TEST(LoadTextFile, ReadsTheFileAsItIsNow)
     EXPECT_TRUE(loadsAs(path, "longer than both of the earlier versions\n"));
 }
 
-TEST(LoadTextFile, NullForWhatIsNotARegularFile)
+// Null for what is not a regular file. Each such test has the name that the
+// OpenGL set-up tests (test_gl.cpp) and the black-box start-up table
+// (test_viewer.cpp) give the same failure.
+
+TEST(LoadTextFile, VertexFileMissing)
 {
     TempDir dir;
     EXPECT_EQ(loadTextFile(dir.file("missing.vert").c_str()), nullptr);
     EXPECT_EQ(loadTextFile(dir.file("no-such-folder/a.vert").c_str()), nullptr);
     EXPECT_EQ(loadTextFile(""), nullptr);
+}
+
+TEST(LoadTextFile, VertexPathIsADirectory)
+{
+    TempDir dir;
     EXPECT_EQ(loadTextFile(dir.path().c_str()), nullptr);
     ASSERT_EQ(0, mkdir(dir.file("folder.vert").c_str(), 0700));
     EXPECT_EQ(loadTextFile(dir.file("folder.vert").c_str()), nullptr);
 }
 
-TEST(LoadTextFile, NullForAFifoWithoutWaitingForAWriter)
+// Null at once, without waiting for a writer.
+TEST(LoadTextFile, VertexPathIsAFifoWithoutWriter)
 {
     TempDir dir;
     const std::string fifo = dir.file("pipe.vert");
