@@ -14,6 +14,7 @@ packages=(
   build-essential cmake pkg-config
   libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev freeglut3-dev libglew-dev
   libx11-dev libxtst-dev libstb-dev
+  # xvfb-run, which the run script uses without a display, needs xauth.
   xvfb xauth
   libgtest-dev
 )

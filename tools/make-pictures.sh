@@ -10,10 +10,13 @@ tools/build.sh
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
 
-tools/with-xvfb.sh build/tests/render/render-frames data "$frames" 0 0 1
+# Each run on a private Xvfb of its own (xvfb-run -a), of the same screen as
+# the tests' (tests/system/virtual_display.cpp).
+screen=(-s "-screen 0 1024x768x24")
+xvfb-run -a "${screen[@]}" build/tests/render/render-frames data "$frames" 0 0 1
 cp "$frames/frame-000.png" tests/render/frame-angle0.png
 
-tools/with-xvfb.sh build/tests/render/render-frames data "$frames" 0 4.5 20
+xvfb-run -a "${screen[@]}" build/tests/render/render-frames data "$frames" 0 4.5 20
 # Given the first frame, apngasm takes the numbered ones after it; 1 10: each
 # shown for a tenth of a second, looping for ever.
 apngasm docs/quarter-turn.png "$frames/frame-000.png" 1 10 >/dev/null

@@ -14,7 +14,10 @@ fi
 
 echo "No display: running the viewer on a virtual one."
 picture="$PWD/emboss-cube.png"
-../tools/with-xvfb.sh bash -c \
+# xvfb-run: a private Xvfb on a free display number (-a), gone with the
+# command, whose exit status it passes on.
+# shellcheck disable=SC2016 # the inner bash expands them
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
   './emboss-cube "${@:2}" & viewer=$!; ./snapshot Teksturowanie 3 "$1" --quit; wait "$viewer"' \
   run "$picture" "$@"
 echo "The viewer ran for a few seconds and ended with Esc. Picture of its window: $picture"

@@ -2,7 +2,7 @@
 // Draws COUNT frames of the viewer with the run-time files of DATA_FOLDER,
 // from FIRST_ANGLE on in steps of STEP degrees, and writes them as
 // OUTPUT_FOLDER/frame-000.png, frame-001.png, ... Runs on the X display in
-// DISPLAY (tools/with-xvfb.sh gives it a virtual one). Used to make the
+// DISPLAY (xvfb-run gives it a virtual one). Used to make the
 // reference frame of the tests and the pictures in the README.
 #include <cstdio>
 #include <cstdlib>
