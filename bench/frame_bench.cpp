@@ -3,6 +3,7 @@
 //
 //   frame-bench --preload LIB [--reps R] [--frames N] [--warmup W]
 //               [--window WxH] [--timeout S] [--against NAME] NAME=PROGRAM...
+//   frame-bench --table DIR
 //
 // Each program starts in its own folder (where the viewer finds its shaders
 // and images) on the X display in DISPLAY. A repetition runs every program
@@ -13,6 +14,9 @@
 // end of the first buffer swap; frames/s counts swaps W+1..N, and so does
 // the CPU time per frame, which adds up every thread of the process.
 // Exit status 0 only when every run ended by the library after N frames.
+//
+// --table DIR runs nothing: it prints bench/run.sh's summary table from the
+// outputs the script left in DIR (table.cpp says which).
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -25,6 +29,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "table.h"
 
 namespace {
 
@@ -156,16 +162,14 @@ void usage(const char* self)
 {
     fprintf(stderr,
             "usage: %s --preload LIB [--reps R] [--frames N] [--warmup W] [--window WxH] [--timeout S] "
-            "[--against NAME] NAME=PROGRAM...\n",
-            self);
+            "[--against NAME] NAME=PROGRAM...\n"
+            "       %s --table DIR\n",
+            self, self);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The options and programs on the command line; false for anything malformed.
+bool parseArguments(int argc, char** argv, Options& options, std::vector<Program>& programs)
 {
-    Options options;
-    std::vector<Program> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -189,17 +193,16 @@ int main(int argc, char** argv)
             program.path = arg.substr(arg.find('=') + 1);
             programs.push_back(program);
         }
-        else {
-            usage(argv[0]);
-            return 2;
-        }
+        else
+            return false;
     }
-    if (options.preload.empty() || programs.empty() || options.reps < 1 || options.frames < 1 ||
-        options.warmup < 0 || options.warmup >= options.frames) {
-        usage(argv[0]);
-        return 2;
-    }
-    // Each program starts in its own folder, so relative paths would break.
+    return !options.preload.empty() && !programs.empty() && options.reps >= 1 && options.frames >= 1 &&
+           options.warmup >= 0 && options.warmup < options.frames;
+}
+
+// Each program starts in its own folder, so relative paths would break.
+bool makePathsAbsolute(Options& options, std::vector<Program>& programs)
+{
     std::vector<std::string*> paths = {&options.preload};
     for (Program& program : programs)
         paths.push_back(&program.path);
@@ -207,75 +210,84 @@ int main(int argc, char** argv)
         char* absolute = realpath(path->c_str(), nullptr);
         if (!absolute) {
             perror(path->c_str());
-            return 2;
+            return false;
         }
         *path = absolute;
         free(absolute);
     }
+    return true;
+}
 
-    size_t against = 0;
-    if (!options.against.empty()) {
-        const auto named = std::find_if(programs.begin(), programs.end(),
-                                        [&](const Program& program) { return program.name == options.against; });
-        if (named == programs.end()) {
-            fprintf(stderr, "frame-bench: --against %s names no program\n", options.against.c_str());
-            return 2;
-        }
-        against = size_t(named - programs.begin());
+// The program named by --against, the first one when none is named.
+bool findAgainst(const Options& options, const std::vector<Program>& programs, size_t& against)
+{
+    against = 0;
+    if (options.against.empty())
+        return true;
+    const auto named = std::find_if(programs.begin(), programs.end(),
+                                    [&](const Program& program) { return program.name == options.against; });
+    if (named == programs.end()) {
+        fprintf(stderr, "frame-bench: --against %s names no program\n", options.against.c_str());
+        return false;
     }
+    against = size_t(named - programs.begin());
+    return true;
+}
 
-    // Per program, per figure, per reference (the first program, then the
-    // --against one): the ratios of each repetition.
-    enum Figure { startupFigure, fpsFigure, cpuFigure, figureCount };
-    std::vector<std::vector<double>> ratios[figureCount][2];
-    for (auto& figure : ratios)
+// Per figure, per reference (the first program, then the --against one),
+// per program: the ratios of each repetition.
+enum Figure { startupFigure, fpsFigure, cpuFigure, figureCount };
+struct Ratios {
+    std::vector<std::vector<double>> of[figureCount][2];
+};
+
+// Every program once per repetition, in alternating order; false as soon as
+// a run fails.
+bool runRepetitions(const Options& options, std::vector<Program>& programs, size_t against, Ratios& ratios)
+{
+    for (auto& figure : ratios.of)
         for (auto& reference : figure)
             reference.resize(programs.size());
+    const size_t references[2] = {0, against};
     for (int rep = 0; rep < options.reps; ++rep) {
         for (size_t k = 0; k < programs.size(); ++k) {
             const size_t index = rep % 2 ? programs.size() - 1 - k : k;
             if (!runOnce(options, programs[index]))
-                return 1;
+                return false;
         }
-        const size_t references[2] = {0, against};
         for (size_t p = 0; p < programs.size(); ++p) {
             for (int r = 0; r < 2; ++r) {
                 const Program& reference = programs[references[r]];
-                ratios[startupFigure][r][p].push_back(programs[p].startupMs.back() / reference.startupMs.back());
+                ratios.of[startupFigure][r][p].push_back(programs[p].startupMs.back() / reference.startupMs.back());
                 if (!programs[p].fps.empty() && !reference.fps.empty()) {
-                    ratios[fpsFigure][r][p].push_back(programs[p].fps.back() / reference.fps.back());
-                    ratios[cpuFigure][r][p].push_back(programs[p].cpuMsPerFrame.back() /
-                                                      reference.cpuMsPerFrame.back());
+                    ratios.of[fpsFigure][r][p].push_back(programs[p].fps.back() / reference.fps.back());
+                    ratios.of[cpuFigure][r][p].push_back(programs[p].cpuMsPerFrame.back() /
+                                                         reference.cpuMsPerFrame.back());
                 }
             }
         }
     }
+    return true;
+}
 
-    printf("median of %d interleaved runs, %ld frames, per-frame figures over the last %ld%s%s; "
-           "x %s: ratio to that program within each run\n",
-           options.reps, options.frames, options.frames - options.warmup,
-           options.window.empty() ? "" : ", window ", options.window.c_str(), programs[against].name.c_str());
-    const std::string versus = ("x " + programs[against].name).substr(0, 11);
-    printf("%-12s %11s %8s %11s %10s %8s %11s %12s %8s %11s\n", "program", "start-up ms", "x first", versus.c_str(),
-           "frames/s", "x first", versus.c_str(), "CPU ms/frame", "x first", versus.c_str());
-    // A program's row: for start-up ms, frames/s and CPU ms per frame in turn
-    // the median and its two ratios, against the first program and against
-    // the --against one.
-    const auto printRow = [&](const char* format, size_t p) {
-        const std::vector<double>* values[figureCount] = {&programs[p].startupMs, &programs[p].fps,
-                                                          &programs[p].cpuMsPerFrame};
-        std::array<double, 3 * figureCount> row{};
-        for (int f = 0; f < figureCount; ++f) {
-            row[3 * f] = median(*values[f]);
-            row[3 * f + 1] = median(ratios[f][0][p]);
-            row[3 * f + 2] = median(ratios[f][1][p]);
-        }
-        printf(format, programs[p].name.c_str(), row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7],
-               row[8]);
-    };
-    for (size_t p = 0; p < programs.size(); ++p)
-        printRow("%-12s %11.1f %8.2f %11.2f %10.1f %8.3f %11.3f %12.3f %8.3f %11.3f\n", p);
+// A program's row: for start-up ms, frames/s and CPU ms per frame in turn
+// the median and its two ratios, against the first program and against the
+// --against one.
+void printProgram(const char* format, const std::vector<Program>& programs, size_t p, const Ratios& ratios)
+{
+    const std::vector<double>* values[figureCount] = {&programs[p].startupMs, &programs[p].fps,
+                                                      &programs[p].cpuMsPerFrame};
+    std::array<double, 3 * figureCount> row{};
+    for (int f = 0; f < figureCount; ++f) {
+        row[3 * f] = median(*values[f]);
+        row[3 * f + 1] = median(ratios.of[f][0][p]);
+        row[3 * f + 2] = median(ratios.of[f][1][p]);
+    }
+    printf(format, programs[p].name.c_str(), row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7], row[8]);
+}
 
+void printPhases(const std::vector<Program>& programs)
+{
     printf("start-up by phase, median ms:\n%-12s", "program");
     for (const char* phase : phaseNames)
         printf(" %12s", phase);
@@ -286,13 +298,34 @@ int main(int argc, char** argv)
             printf(" %12.2f", median(phase));
         printf("\n");
     }
+}
 
-    // The same rows again, one line per program, for scripts.
+void printResults(const Options& options, const std::vector<Program>& programs, size_t against,
+                  const Ratios& ratios)
+{
+    printf("median of %d interleaved runs, %ld frames, per-frame figures over the last %ld%s%s; "
+           "x %s: ratio to that program within each run\n",
+           options.reps, options.frames, options.frames - options.warmup,
+           options.window.empty() ? "" : ", window ", options.window.c_str(), programs[against].name.c_str());
+    const std::string versus = ("x " + programs[against].name).substr(0, 11);
+    printf("%-12s %11s %8s %11s %10s %8s %11s %12s %8s %11s\n", "program", "start-up ms", "x first", versus.c_str(),
+           "frames/s", "x first", versus.c_str(), "CPU ms/frame", "x first", versus.c_str());
     for (size_t p = 0; p < programs.size(); ++p)
-        printRow("summary %s %.1f %.3f %.3f %.1f %.3f %.3f %.4f %.3f %.3f\n", p);
+        printProgram("%-12s %11.1f %8.2f %11.2f %10.1f %8.3f %11.3f %12.3f %8.3f %11.3f\n", programs, p, ratios);
+    printPhases(programs);
 
-    // A size the window did not get would make every figure above a lie.
-    bool sizesRight = true;
+    // The same rows again, one line per program, and the program compared
+    // against when one was named: what --table reads.
+    for (size_t p = 0; p < programs.size(); ++p)
+        printProgram("summary %s %.1f %.3f %.3f %.1f %.3f %.3f %.4f %.3f %.3f\n", programs, p, ratios);
+    if (!options.against.empty())
+        printf("against %s\n", options.against.c_str());
+}
+
+// A size the window did not get would make every figure a lie.
+bool windowSizesRight(const Options& options, const std::vector<Program>& programs)
+{
+    bool right = true;
     for (const Program& program : programs) {
         printf("%s window: %dx%d\n", program.name.c_str(), program.width, program.height);
         int w = 0, h = 0;
@@ -300,8 +333,30 @@ int main(int argc, char** argv)
             (w != program.width || h != program.height)) {
             fprintf(stderr, "frame-bench: %s drew %dx%d, not %s\n", program.name.c_str(), program.width,
                     program.height, options.window.c_str());
-            sizesRight = false;
+            right = false;
         }
     }
-    return sizesRight ? 0 : 1;
+    return right;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && strcmp(argv[1], "--table") == 0)
+        return printTable(argv[2]);
+    Options options;
+    std::vector<Program> programs;
+    if (!parseArguments(argc, argv, options, programs)) {
+        usage(argv[0]);
+        return 2;
+    }
+    size_t against = 0;
+    if (!makePathsAbsolute(options, programs) || !findAgainst(options, programs, against))
+        return 2;
+    Ratios ratios;
+    if (!runRepetitions(options, programs, against, ratios))
+        return 1;
+    printResults(options, programs, against, ratios);
+    return windowSizesRight(options, programs) ? 0 : 1;
 }

@@ -4,9 +4,10 @@
 # build/, as tools/build.sh makes it) and prints one table: frame cost and
 # start-up beside the floor program and beside the baseline viewer,
 # instruction counts from valgrind, our own code's share of a frame, and
-# image reading beside stb_image and fread. Everything runs on a private
-# Xvfb. --smoke does each step briefly, checks that it produced its figures,
-# and says nothing about speed.
+# image reading beside stb_image and fread. The script measures and checks
+# its figures; frame-bench --table lays out the table. Everything runs on a
+# virtual X display of its own, through xvfb-run. --smoke does each step
+# briefly, checks that it produced its figures, and says nothing about speed.
 #
 # The baseline is the viewer as it was at REF (a commit, tag or branch of
 # this repository), exported with git archive into BUILD_DIR/bench-baseline/
@@ -15,6 +16,7 @@
 # shader pair of bench/three_fetch.*: only the three texture fetches, the
 # least a frame of this picture can cost.
 set -euo pipefail
+arguments=("$@")
 
 # The viewer before its shader pair was reworked for a cheaper frame.
 baseline_ref=0606564b53d3edb6022eb3722b7205dc9f1a3e00
@@ -38,6 +40,14 @@ for file in "$viewer" "$floor" "$counter" "$framebench"; do
   [[ -e $file ]] || { echo "run.sh: $file is missing; build first (tools/build.sh)" >&2; exit 1; }
 done
 
+# The script starts again under xvfb-run, which gives it a display of its
+# own and ends it with the script: 1280 x 1024, so the 800 x 800 window is
+# shown whole. EMBOSS_BENCH_ON_XVFB marks the second start.
+if [[ -z ${EMBOSS_BENCH_ON_XVFB:-} ]]; then
+  command -v xvfb-run >/dev/null || { echo "run.sh: xvfb-run is missing (Debian's xvfb and xauth)" >&2; exit 1; }
+  EMBOSS_BENCH_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "${arguments[@]}"
+fi
+
 if ((smoke)); then
   reps=1 frames=6 warmup=2 startreps=1 n1=2 n2=4 sizes=(400) countreps=1
   tgaargs=(--benchmark_repetitions=2 --benchmark_min_time=0.001 --benchmark_report_aggregates_only=true)
@@ -48,12 +58,7 @@ else
 fi
 
 work=$(mktemp -d)
-xvfb=
-cleanup() {
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 skipped=()
 
 # The baseline viewer, rebuilt only when REF names another commit. Where it
@@ -93,16 +98,7 @@ cp "$viewer" "$build/tex0.tga" "$build/tex1.tga" "$work/three-fetch/"
 cp "$repo/bench/three_fetch.vert" "$work/three-fetch/emboss_mapping.vert"
 cp "$repo/bench/three_fetch.frag" "$work/three-fetch/emboss_mapping.frag"
 
-# A screen taller than 800 pixels, so the large window is shown whole.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
 fail() { echo "run.sh: $*" >&2; exit 1; }
-# Pulls one column of frame-bench's summary line for a program.
-summary() { awk -v name="$2" -v col="$3" '$1 == "summary" && $2 == name { print $col }' "$1"; }
 
 programs=(floor="$floor")
 [[ -n $baseline ]] && programs+=(baseline="$baseline" --against baseline)
@@ -116,14 +112,13 @@ frames_run() {  # OUT [frame-bench options...]
 # Times are only as good as the machine is quiet; the table says how it was.
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== frame rate (interleaved runs, median); load average $load_before"
-frames_run "$work/fps400" --reps "$reps" --frames "$frames" --warmup "$warmup" --window 400x400
-frames_run "$work/fps800" --reps "$reps" --frames "$frames" --warmup "$warmup" --window 800x800
-cat "$work/fps400" "$work/fps800"
-# Every program must have come out with a frame rate and a CPU time per
-# frame: a zero would make every ratio of the table meaningless.
-for file in "$work/fps400" "$work/fps800"; do
+# Every program must come out with a frame rate and a CPU time per frame: a
+# zero would make every ratio of the table meaningless.
+for size in 400 800; do
+  frames_run "$work/frames-$size" --reps "$reps" --frames "$frames" --warmup "$warmup" --window "${size}x$size"
+  cat "$work/frames-$size"
   awk '$1 == "summary" && !($6 > 0 && $9 > 0) { bad = 1; print "run.sh: no per-frame figures for " $2 > "/dev/stderr" }
-       END { exit bad }' "$file" || fail "frame-bench gave no per-frame figures"
+       END { exit bad }' "$work/frames-$size" || fail "frame-bench gave no per-frame figures"
 done
 
 echo "== start-up, exec to the end of the first swap"
@@ -157,20 +152,24 @@ count_run() {  # TOOL OUT PROGRAM FRAMES WINDOW
 }
 irefs() { awk '/I *refs:/ { gsub(",", "", $NF); print $NF }' "$1.log"; }
 
-# The programs whose instructions are counted. The smoke run counts only the
-# floor and the viewer: every extra viewer under valgrind costs it a minute.
-declare -A program_path=([floor]=$floor [viewer]=$viewer [three-fetch]=$limit)
-counted=(floor viewer)
+# The programs whose instructions are counted, by the names frame-bench
+# gives them. The smoke run counts only the floor and the viewer: every
+# extra viewer under valgrind costs it a minute.
+declare -A program_path=([floor]=$floor [emboss-cube]=$viewer [three-fetch]=$limit)
+counted=(floor emboss-cube)
 if ((!smoke)); then
   counted+=(three-fetch)
   [[ -n $baseline ]] && { program_path[baseline]=$baseline; counted+=(baseline); }
 fi
 
+# What the table takes from valgrind, one "key value" a line (frame-bench
+# --table reads it; bench/table.cpp lists the keys).
+counts=$work/counts
 if ((have_valgrind)); then
   echo "== instructions (valgrind, shader cache off, frames $n1 and $n2)"
   pairs_at() { if (($1 == 400)); then echo "$countreps"; else echo 1; fi; }
   per_frame() { echo $(( ($2 - $1) / (n2 - n1) )); }  # COUNT_AT_N1 COUNT_AT_N2
-  jobs_in=("callgrind 400 viewer 1" "callgrind 400 viewer $n1" "callgrind 400 viewer $n2")
+  jobs_in=("callgrind 400 emboss-cube 1" "callgrind 400 emboss-cube $n1" "callgrind 400 emboss-cube $n2")
   for program in "${counted[@]}"; do jobs_in+=("cachegrind 400 $program 1"); done
   for size in "${sizes[@]}"; do
     for program in "${counted[@]}"; do
@@ -194,7 +193,6 @@ if ((have_valgrind)); then
 
   cg() { irefs "$work/cachegrind-$1-$2-$3${4:+-$4}"; }
   median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-  declare -A ipf ist
   for program in "${counted[@]}"; do
     for size in "${sizes[@]}"; do
       per_pair=()
@@ -203,9 +201,11 @@ if ((have_valgrind)); then
         ((per_pair[-1] > 0)) || fail "instructions per frame of $program came out as ${per_pair[-1]}"
       done
       echo "instructions/frame, $program, ${size}x$size: ${per_pair[*]}"
-      ipf[$program,$size]=$(median "${per_pair[@]}")
+      echo "instructions.$size.$program $(median "${per_pair[@]}")" >>"$counts"
     done
-    ist[$program]=$(cg "$program" 400 1)
+    start=$(cg "$program" 400 1)
+    ((start > 0)) || fail "start-up instructions of $program came out as $start"
+    echo "start.$program $start" >>"$counts"
   done
 
   # Attribution by callgrind. awk reads to the end: leaving early would kill
@@ -214,7 +214,7 @@ if ((have_valgrind)); then
   inclusive() { callgrind_annotate --auto=no --inclusive=yes --threshold=100 "$1" | awk -v f="$2" "$first_match"; }
   self() { callgrind_annotate --auto=no --threshold=100 "$1" | awk -v f="$2" "$first_match"; }
   total() { callgrind_annotate --auto=no --threshold=100 "$1" | awk -v f="PROGRAM TOTALS" "$first_match"; }
-  cl() { echo "$work/callgrind-viewer-400-$1"; }
+  cl() { echo "$work/callgrind-emboss-cube-400-$1"; }
   per() {  # FUNCTION KIND
     local a b
     a=$($2 "$(cl "$n1")" "$1"); b=$($2 "$(cl "$n2")" "$1")
@@ -224,24 +224,30 @@ if ((have_valgrind)); then
   # Our own code per frame. display()'s own instructions, not its inclusive
   # cost: that holds the driver's flush and swap, whose split between the
   # main thread and the driver's threads changes from run to run.
-  tangent=$(per ":CalcTangentVector(float const*" inclusive)
-  drawself=$(per ":rysujSzescian() [" self)
-  drawall=$(per ":rysujSzescian() [" inclusive)
-  displayself=$(per ":display() [" self)
+  tangents=$(per ":CalcTangentVector(float const*" inclusive)
+  draw=$(per ":rysujSzescian() [" self)
+  draw_calls=$(per ":rysujSzescian() [" inclusive)
+  display=$(per ":display() [" self)
   whole=$(per_frame "$(total "$(cl "$n1")")" "$(total "$(cl "$n2")")")
-  for v in tangent drawself drawall whole; do
+  for v in tangents draw draw_calls whole; do
     ((${!v} > 0)) || fail "$v came out as ${!v}"
   done
+  printf 'own.%s %s\n' tangents "$tangents" draw "$draw" draw-calls "$draw_calls" display "$display" \
+    whole "$whole" >>"$counts"
   # Start-up of the viewer by phase, cache off: the wrapped toolkit calls and
-  # the viewer's own set-up functions, inclusive.
-  phases=()
-  for f in ":glutInit [" ":glutCreateWindow [" ":glewInit [" ":setupShaders(" ":setupTexture() [" \
-           ":setupScene() [" ":reshape(int, int) ["; do
-    v=$(inclusive "$(cl 1)" "frame_counter.cpp$f")
-    [[ -n $v ]] || v=$(inclusive "$(cl 1)" "$f")
-    phases+=("${f//[:\[]/}=${v:-0}")
+  # the viewer's own set-up functions, inclusive; KEY:FUNCTION as callgrind
+  # names it, the preload library's wrapper first where there is one.
+  for phase in "glutInit::glutInit [" "glutCreateWindow::glutCreateWindow [" "glewInit::glewInit [" \
+               "setupShaders::setupShaders(" "setupTexture::setupTexture() [" "setupScene::setupScene() [" \
+               "reshape::reshape(int, int) ["; do
+    function=${phase#*:}
+    v=$(inclusive "$(cl 1)" "frame_counter.cpp$function")
+    [[ -n $v ]] || v=$(inclusive "$(cl 1)" "$function")
+    echo "phase.${phase%%:*} ${v:-0}" >>"$counts"
   done
   startup_total=$(total "$(cl 1)")
+  ((startup_total > 0)) || fail "the viewer's start-up came out as $startup_total instructions"
+  echo "phase.whole $startup_total" >>"$counts"
 fi
 
 tga_table=
@@ -255,98 +261,15 @@ else
   skipped+=("tga-bench is not built (Google Benchmark missing)")
 fi
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# The table's columns: the figure for each program, its ratio to the floor's
-# beside it, and last the viewer's ratio to the baseline's. Time ratios are
-# frame-bench's medians of per-run ratios; instruction ratios are exact.
-shown=(floor)
-[[ -n $baseline ]] && shown+=(baseline)
-shown+=(three-fetch emboss-cube)
-row() {  # FIGURE then one "value ratio-to-floor" per shown program, then the viewer's ratio to the baseline
-  local figure=$1; shift
-  printf '%-34s' "$figure"
-  printf ' %12s' "$1"; shift
-  while (($# > 1)); do
-    if [[ -z $1 ]]; then printf ' %20s' "-"; elif [[ -z $2 ]]; then printf ' %20s' "$1"; else printf ' %20s' "$1 ($2)"; fi
-    shift 2
-  done
-  printf ' %14s\n' "${1:--}"
-}
-timed_row() {  # FIGURE FILE COLUMN: median in COLUMN, its ratio to the floor and the baseline after it
-  local figure=$1 file=$2 col=$3 cells=()
-  cells+=("$(summary "$file" floor "$col")")
-  for program in "${shown[@]:1}"; do cells+=("$(summary "$file" "$program" "$col")" "$(summary "$file" "$program" $((col + 1)))"); done
-  [[ -n $baseline ]] && cells+=("$(summary "$file" emboss-cube $((col + 2)))") || cells+=("")
-  row "$figure" "${cells[@]}"
-}
-counted_row() {  # FIGURE KEY...: instruction counts for each shown program
-  local figure=$1 key=$2 cells=() name
-  cells+=("$(counted_value floor "$key")")
-  for program in "${shown[@]:1}"; do
-    name=$program; [[ $program == emboss-cube ]] && name=viewer
-    cells+=("$(counted_value "$name" "$key")" "$(ratio "$(counted_value "$name" "$key")" "$(counted_value floor "$key")")")
-  done
-  if [[ -n $baseline && -n $(counted_value baseline "$key") ]]; then
-    cells+=("$(ratio "$(counted_value viewer "$key")" "$(counted_value baseline "$key")")")
-  else
-    cells+=("")
-  fi
-  row "$figure" "${cells[@]}"
-}
-counted_value() {  # PROGRAM KEY: KEY is a window size, or "start"
-  if [[ $2 == start ]]; then echo "${ist[$1]:-}"; else echo "${ipf[$1,$2]:-}"; fi
-}
-# Frame time at 800 x 800 over frame time at 400 x 400, per program.
-scaling_row() {
-  local cells=() f4 f8
-  for program in "${shown[@]}"; do
-    f4=$(summary "$work/fps400" "$program" 6); f8=$(summary "$work/fps800" "$program" 6)
-    if [[ -n $f8 ]]; then cells+=("$(ratio "$f4" "$f8")"); else cells+=(""); fi
-    [[ $program != floor ]] && cells+=("")
-  done
-  cells+=("")
-  row "frame time 800 / 400 (4 x pixels)" "${cells[@]}"
-}
-
+opengl=$(glxinfo -B 2>/dev/null | awk -F': ' '/OpenGL renderer/ { print $2 }') || true
 echo
 echo "================ summary ================"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -r)"
-echo "OpenGL: $(glxinfo -B 2>/dev/null | awk -F': ' '/OpenGL renderer/ { print $2 }')"
+echo "OpenGL: ${opengl:-not known, glxinfo is not installed (Debian: mesa-utils)}"
 echo "baseline: ${baseline:+$baseline_ref, }${baseline:-none}"
 echo "load average (1, 5, 15 min) before the timed runs: $load_before; after them: $load_after"
-echo "each cell: the figure (its ratio to the floor's); last column: emboss-cube over the baseline"
-printf '%-34s %12s' "figure" "floor"
-for program in "${shown[@]:1}"; do printf ' %20s' "$program"; done
-printf ' %14s\n' "cube/baseline"
-timed_row "frames/s, 400x400" "$work/fps400" 6
-timed_row "CPU ms/frame, all threads, 400x400" "$work/fps400" 9
-timed_row "frames/s, 800x800" "$work/fps800" 6
-timed_row "CPU ms/frame, all threads, 800x800" "$work/fps800" 9
-scaling_row
-timed_row "start-up ms, shader cache warm" "$work/start-warm" 3
-timed_row "start-up ms, shader cache off" "$work/start-off" 3
-if ((have_valgrind)); then
-  for size in "${sizes[@]}"; do counted_row "instructions/frame, ${size}x$size" "$size"; done
-  counted_row "start-up instructions, cache off" start
-  echo
-  echo "our own code per frame (callgrind, 400x400, instructions; share of the whole frame)"
-  for row in "CalcTangentVector, 6 calls:$tangent" "rysujSzescian, its own instructions:$drawself" \
-             "rysujSzescian with the GL calls it makes:$drawall" "display(), its own instructions:$displayself" \
-             "whole process, all threads:$whole"; do
-    printf '%-44s %14s %9.3f %%\n' "${row%%:*}" "${row##*:}" "$(awk -v a="${row##*:}" -v b="$whole" 'BEGIN { print 100 * a / b }')"
-  done
-  echo
-  echo "viewer start-up to the first swap by phase (callgrind, shader cache off, instructions, inclusive)"
-  for phase in "${phases[@]}"; do
-    name=${phase%=*}
-    [[ $name == "reshape(int, int) " ]] && name="reshape(int, int): the first frame "
-    printf '%-44s %14s %9.1f %%\n' "$name" "${phase##*=}" "$(awk -v a="${phase##*=}" -v b="$startup_total" 'BEGIN { print 100 * a / b }')"
-  done
-  rest=$startup_total
-  for phase in "${phases[@]}"; do rest=$((rest - ${phase##*=})); done
-  printf '%-44s %14s %9.1f %%\n' "the rest: loader, main's own code, threads" "$rest" "$(awk -v a="$rest" -v b="$startup_total" 'BEGIN { print 100 * a / b }')"
-  printf '%-44s %14s\n' "whole process, all threads" "$startup_total"
-fi
+"$framebench" --table "$work" || fail "frame-bench --table failed"
 [[ -n $tga_table ]] && { echo; echo "$tga_table"; }
 
 if ((${#skipped[@]})); then
