@@ -1,74 +1,72 @@
 #version 110
-// Emboss bump mapping, vertex stage: works out here everything that is the
-// same all over a face, or over the whole cube, so that per pixel only what
-// really varies is left. It works in object space: the light's and the
-// viewer's directions are turned back into the cube's frame, which takes
-// fewer operations than turning the normal and the tangent into eye space,
-// and every operation here is code the driver compiles before the first
-// frame.
+// Emboss bump mapping, vertex stage.
 //
-// gl_MultiTexCoord1 carries the face tangent (the object-space direction in
-// which s grows) in xyz and the handedness in w: the direction in which t
-// grows is w * (n x tangent), which flips on mirrored faces.
+// Emboss mapping shows relief without a normal per pixel: the fragment stage
+// reads the bump map's height twice, under the fragment and a short step
+// towards the light, and the difference says how the surface slopes to face
+// the light. Here the vertex stage finds which way that step goes on each
+// face, and works out the lighting that the relief then brightens or darkens.
 //
-// The light is directional and every face flat, and the highlight is taken
-// with the viewer at infinity (OpenGL's own default: the half-way vector lies
-// between the light and +z), so the shifted texture coordinate, n.l and the
-// highlight are all one value per face. On the software rasteriser every
-// varying component costs per pixel, and a uniform read in the fragment
-// stage costs far more, so the fragment stage gets only 14 components and
-// reads no uniform but its samplers. Eight of them travel in the two
-// built-in colours, which carry what OpenGL's own lighting puts there: the
-// primary colour (ambient light times vertex colour, and n.l in alpha, which
-// the colour's clamp to [0, 1] leaves at 0 on a face turned from the light)
-// and the secondary colour, the highlight added after texturing. Every value
-// they carry lies in [0, 1]. Of the arrangements tried, this one gave the
-// rasteriser's cheapest code; others of the same 14 components cost up to
-// 5 % more per frame.
+// The step follows the light's direction as seen in the face: its components
+// along the directions in which the texture's s and t grow. s grows along
+// the face's tangent, which the program computes on the CPU and passes in
+// gl_MultiTexCoord1.xyz. t grows along w * (n x tangent), where w, in
+// gl_MultiTexCoord1.w, is the face's handedness: it is -1 where the texture
+// lies mirrored on the face, and without it the relief there would be lit
+// from the wrong side.
+//
+// The faces are flat and the light is directional, so all of this is
+// constant over a face: the step, n.l, and the highlight, which is taken
+// with the viewer at infinity (OpenGL's own default; the half-way vector
+// then lies between the light and eye-space +z everywhere). With this light
+// and material the highlight stays far below one level on every face (n.h
+// is at most about 0.74 over a turn, and 0.74 to the power 50 is about
+// 3e-7); it is here so that the pair follows the light and material it is
+// given.
+//
+// The work is done in the cube's own (object) space: the light's and the
+// viewer's directions are turned back into it by the transposed normal
+// matrix (vector times matrix), rather than the normal and the tangent
+// forward into eye space. That holds only while the modelview matrix only
+// rotates: after a glScalef, turn n and the tangent into eye space with
+// gl_NormalMatrix and normalize them instead.
+//
+// Why the pair is shaped this way for speed: bench/README.md.
 
-varying vec4 texCoords;       // xy: the corner's; zw: shifted towards the light
-varying vec3 diffuseColour;   // diffuse light times material times vertex colour
+varying vec3 ambientColour;    // ambient light times vertex colour
+varying float nl;              // n.l, the cosine of the light's angle to the face
+varying vec3 highlightColour;  // the specular highlight, added after texturing
+varying vec4 texCoords;        // xy: the corner's; zw: shifted a step towards the light
+varying vec3 diffuseColour;    // diffuse light times material's diffuse times vertex colour
 
-// The step towards the light, in texture units: about 1.5 texels of the
-// 256 x 256 bump map at grazing light, shrinking as the light comes overhead.
+// The step towards the light, in texture units: 1.5 texels of the 256 x 256
+// bump map when the light grazes the face, shrinking as it comes overhead.
 const float embossShift = 1.5 / 256.0;
 
 void main()
 {
-    // The modelview matrix only rotates, so the normal matrix is a rotation
-    // and its transpose (vector times matrix) turns eye space back into
-    // object space; the normal and the tangent arrive as unit vectors. The
-    // viewer at infinity lies along eye-space +z.
     vec3 n = gl_Normal;
     vec3 s = gl_MultiTexCoord1.xyz;
-    vec3 toLight = normalize(gl_LightSource[0].position.xyz) * gl_NormalMatrix;  // directional light
-    vec3 toViewer = vec3(gl_NormalMatrix[0].z, gl_NormalMatrix[1].z, gl_NormalMatrix[2].z);
-    float nl = dot(toLight, n);
-    // The light's components along the directions in which s and t grow.
-    vec2 lightAlongFace = vec2(dot(toLight, s), gl_MultiTexCoord1.w * dot(toLight, cross(n, s)));
+    vec3 t = gl_MultiTexCoord1.w * cross(n, s);
+    // The light's position is stored in eye space; for a directional light
+    // it is the direction towards the light. The viewer at infinity lies
+    // along eye-space +z. Vector times matrix multiplies by the transpose,
+    // which undoes a rotation.
+    vec3 toLight = normalize(gl_LightSource[0].position.xyz) * gl_NormalMatrix;
+    vec3 toViewer = vec3(0.0, 0.0, 1.0) * gl_NormalMatrix;
+    vec3 halfway = normalize(toLight + toViewer);
 
+    vec2 lightAlongFace = vec2(dot(toLight, s), dot(toLight, t));
     texCoords = vec4(gl_MultiTexCoord0.st, gl_MultiTexCoord0.st + lightAlongFace * embossShift);
-    gl_FrontColor = vec4((gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * gl_Color.rgb, nl);
-    diffuseColour = gl_FrontLightProduct[0].diffuse.rgb * gl_Color.rgb;
+    nl = dot(n, toLight);
 
-    // pow(c, shininess) for c = n.h, as e^(shininess * ln c) with ln c taken
-    // as d - d * d / 2 for d = c - 1, and e^x as (1 + x / 256)^256 by eight
-    // squarings: within a quarter of a level in 255 at shininess 50 (under 1
-    // at 10, 3 at 5), and no log2 or exp2, whose polynomials cost the driver
-    // compile time at start-up. A base below 0 means a highlight far below
-    // one level: 0.
-    // gl_LightSource[0].halfVector holds the same vector, but every uniform
-    // read costs the driver more to compile than the normalize.
-    float d = dot(n, normalize(toLight + toViewer)) - 1.0;
-    float highlight = max(1.0 + gl_FrontMaterial.shininess * (d - 0.5 * d * d) / 256.0, 0.0);
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    gl_FrontSecondaryColor = vec4(nl > 0.0 ? gl_FrontLightProduct[0].specular.rgb * highlight : vec3(0.0), 0.0);
+    // The vertex colour stands in for the material's ambient colour, and
+    // tints the material's diffuse colour.
+    ambientColour = (gl_LightModel.ambient.rgb + gl_LightSource[0].ambient.rgb) * gl_Color.rgb;
+    diffuseColour = gl_FrontLightProduct[0].diffuse.rgb * gl_Color.rgb;
+    // Blinn-Phong highlight; like OpenGL's own lighting, none on a face the
+    // light does not reach.
+    float highlight = pow(max(dot(n, halfway), 0.0), gl_FrontMaterial.shininess);
+    highlightColour = nl > 0.0 ? gl_FrontLightProduct[0].specular.rgb * highlight : vec3(0.0);
     gl_Position = ftransform();
 }
