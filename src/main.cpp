@@ -18,7 +18,6 @@
 #include "shaders.h"
 #include "viewer.h"
 
-float a = 0;  // spin angle in degrees, kept in [0, 360)
 GLuint textures[2];  // 0: colour texture (unit 0), 1: bump map (unit 1)
 
 const GLfloat mat_specular[4]   = {1, 1, 1, 1};
@@ -26,8 +25,6 @@ const GLfloat mat_shininess[1]  = {50};
 // w = 0: a directional light from (1, 1, 1), fixed in eye space because it is
 // given while the modelview matrix is still the identity.
 const GLfloat light_position[4] = {1, 1, 1, 0};
-
-const double spinStep = 0.05;  // degrees per frame drawn
 
 void setupScene()
 {
@@ -57,16 +54,6 @@ void setupTexture()
             exit(1);
         }
     }
-}
-
-// The step is added in double and rounded once, so the first turn's angles
-// are those of a plain float accumulator. Wrapping at 360 keeps the float's
-// rounding of the step, and so the speed, the same for the whole run.
-void advanceSpin()
-{
-    a = float(a + spinStep);
-    if (a >= 360.0f)
-        a -= 360.0f;
 }
 
 void display()
