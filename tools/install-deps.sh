@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install-deps.sh [--test] [--windows] [--pictures]
+# install-deps.sh [--test] [--windows] [--pictures] [--web]
 # Installs the Debian/Ubuntu packages that building and running the viewer
 # need, only the ones that are missing. --test adds those of the tests, the
 # hardening checks (clang with its sanitizer and libFuzzer runtimes,
@@ -7,7 +7,8 @@
 # shader compiler, and llvm-nm and Ninja for the portability checks;
 # --windows those of the Windows build and its check here (the MinGW-w64
 # cross compiler, Wine); --pictures the animated-PNG assembler that
-# make-pictures.sh uses.
+# make-pictures.sh uses; --web Emscripten, which builds the web page, and
+# chromium, which its tests drive, with npm for their playwright-core.
 set -euo pipefail
 
 packages=(
@@ -23,6 +24,11 @@ for option in "$@"; do
     --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev mesa-vulkan-drivers glslang-tools llvm ninja-build) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
     --pictures) packages+=(apngasm) ;;
+    --web)
+      packages+=(emscripten chromium)
+      # Only without an npm: nodesource's nodejs carries one and conflicts
+      # with Debian's.
+      command -v npm >/dev/null || packages+=(nodejs npm) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done

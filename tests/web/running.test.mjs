@@ -1,0 +1,68 @@
+// The page while it runs: the cube turns 0.05 degrees a frame at the
+// browser's pace, Esc stops it and says so, other keys do nothing, and the
+// console stays free of errors.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { openPage, pageLines, sharedBrowser, spinState, waitForFrames } from './harness.mjs';
+
+const shared = sharedBrowser();
+
+// The angle after n frames, in the program's arithmetic: the step added in
+// double, rounded once to float.
+function angleAfter(frames) {
+  let a = 0;
+  for (let i = 0; i < frames; ++i) {
+    a = Math.fround(a + 0.05);
+    if (a >= 360)
+      a = Math.fround(a - 360);
+  }
+  return a;
+}
+
+test('the cube turns by 0.05 degrees with every frame, frame after frame', async () => {
+  const { page } = await openPage(shared.browser, shared.server.url);
+  await waitForFrames(page, 1);
+  const first = await spinState(page);
+  await page.waitForTimeout(1000);
+  const second = await spinState(page);
+  // Under a second of a busy machine's headless browser: a few frames at
+  // the least; at 60 a second, 60.
+  assert.ok(second.frames - first.frames >= 5, `${second.frames - first.frames} frames in a second`);
+  for (const state of [first, second])
+    assert.equal(state.angle, angleAfter(state.frames), `after ${state.frames} frames`);
+  await page.close();
+});
+
+// Keys by the names the browser gives them; Esc last, and only Esc stops it.
+test('other keys leave the cube turning; Esc stops it and says so on the page and in the console', async () => {
+  const { page, consoleMessages } = await openPage(shared.browser, shared.server.url);
+  await waitForFrames(page, 1);
+  for (const key of ['a', 'Shift+Q', 'Space', 'Enter', 'ArrowLeft', 'F1', 'Backspace']) {
+    const before = await spinState(page);
+    await page.keyboard.press(key);
+    await page.waitForFunction((n) => Module.ccall('webFramesDrawn', 'number') > n, before.frames);
+    assert.deepEqual(await pageLines(page), [], `after ${key}`);
+  }
+  await page.keyboard.press('Escape');
+  const stopped = await spinState(page);
+  await page.waitForTimeout(500);
+  assert.deepEqual(await spinState(page), stopped, 'frames drawn after Esc');
+  assert.deepEqual(await pageLines(page), ['Esc: animacja zatrzymana']);
+  assert.ok(consoleMessages.some((m) => m.type === 'log' && m.text === 'Esc: animacja zatrzymana'));
+  // A second Esc changes nothing and says nothing more.
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await pageLines(page), ['Esc: animacja zatrzymana']);
+  await page.close();
+});
+
+test('no error reaches the console in normal use', async () => {
+  const { page, consoleMessages, pageErrors } = await openPage(shared.browser, shared.server.url);
+  await waitForFrames(page, 30);
+  await page.keyboard.press('Escape');
+  const errors = consoleMessages.filter((m) => m.type === 'error').map((m) => m.text);
+  assert.deepEqual(errors, []);
+  assert.deepEqual(pageErrors, []);
+  assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), undefined);
+  await page.close();
+});
