@@ -1,0 +1,25 @@
+// node web/screenshot.mjs OUTPUT.png [DEGREES]
+// Saves a picture of the page as headless Chromium shows it, with the cube
+// at the given spin angle (30 by default), for the README. Needs a built
+// page (tools/build-web.sh) and tests/web's packages (npm ci there).
+import { launchBrowser, openPage, startServer, waitForFrames } from '../tests/web/harness.mjs';
+
+const [output, degrees = '30'] = process.argv.slice(2);
+if (!output) {
+  console.error('usage: node web/screenshot.mjs OUTPUT.png [DEGREES]');
+  process.exit(2);
+}
+const server = await startServer();
+const browser = await launchBrowser();
+try {
+  const { page } = await openPage(browser, server.url);
+  await page.setViewportSize({ width: 416, height: 416 });
+  await waitForFrames(page, 1);
+  // Stops the animation on the chosen angle; the browser shows that frame.
+  await page.evaluate((angle) => Module.ccall('webDrawFrameAt', null, ['number'], [angle]), Number(degrees));
+  await page.waitForTimeout(200);
+  await page.screenshot({ path: output });
+} finally {
+  await browser.close();
+  server.close();
+}
