@@ -68,14 +68,20 @@ function(discover_on_gl_drivers target prefix timeout)
   endforeach()
 endfunction()
 
-# Adds `label` to the tests of `target` on `driver` whose names match
-# `pattern`, beside the labels of the folder they are in.
-function(label_tests_on_gl_driver target driver pattern label)
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${driver}_${label}_label.cmake)
+# Sets `property` to `value` on the tests of `target` on `driver` whose
+# names match `pattern` and, if a fifth argument is given, do not match it.
+# Labels set this way add to those set before and to the folder's.
+function(set_property_of_tests_on_gl_driver target driver pattern property value)
+  set(except "^$")  # no test is named ""
+  if(ARGC GREATER 5)
+    set(except "${ARGV5}")
+  endif()
+  string(MAKE_C_IDENTIFIER "${target}_${driver}_${property}_${value}" name)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}.cmake)
   file(WRITE ${file}
     "foreach(test IN LISTS ${target}_${driver}_TESTS)\n"
-    "  if(test MATCHES [==[${pattern}]==])\n"
-    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS ${label})\n"
+    "  if(test MATCHES [==[${pattern}]==] AND NOT test MATCHES [==[${except}]==])\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES ${property} [==[${value}]==])\n"
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
