@@ -2,9 +2,9 @@
 # Checks the GitHub Actions workflow, builds the viewer and runs every
 # check: a short fuzzing run of both file readers, the viewer under valgrind
 # for 300 frames, the whole test suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows build under Wine, and last the
-# whole test suite as built for use (tests that need a display start their
-# own virtual one).
+# UndefinedBehaviorSanitizer, the Windows build under Wine, the web page in
+# headless chromium, and last the whole test suite as built for use (tests
+# that need a display start their own virtual one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --test --windows
@@ -14,4 +14,5 @@ tools/fuzz.sh 30
 EMBOSS_BUILD_DIR=build tools/leak-check.sh 300
 tools/test-sanitized.sh
 tools/windows-check.sh
+tools/test-web.sh
 ctest --test-dir build --output-on-failure -j 2
