@@ -30,6 +30,8 @@ GLuint textures[2];  // 0: colour texture (unit 0), 1: bump map (unit 1)
 bool stopped = false;  // Esc pressed: no more frames
 int framesDrawn = 0;
 
+const float degreesToRadians = 3.14159265358979f / 180;
+
 // Matrices are 4 x 4, column by column, as OpenGL stores them.
 struct Matrix {
     float m[16];
@@ -55,7 +57,7 @@ Matrix multiply(const Matrix& p, const Matrix& q)
 // glRotatef's matrix for a turn of `degrees` about the unit axis (x, y, z).
 Matrix rotation(float degrees, float x, float y, float z)
 {
-    const float rad = degrees * float(M_PI / 180);
+    const float rad = degrees * degreesToRadians;
     const float c = std::cos(rad), s = std::sin(rad), k = 1 - c;
     Matrix r = identity();
     r.m[0] = x * x * k + c;     r.m[4] = x * y * k - z * s; r.m[8] = x * z * k + y * s;
@@ -76,7 +78,7 @@ Matrix camera()
 // gluPerspective(fovy, aspect, zNear, zFar).
 Matrix perspective(float fovyDegrees, float aspect, float zNear, float zFar)
 {
-    const float f = 1 / std::tan(fovyDegrees * float(M_PI / 360));
+    const float f = 1 / std::tan(fovyDegrees / 2 * degreesToRadians);
     Matrix r = {};
     r.m[0] = f / aspect;
     r.m[5] = f;
