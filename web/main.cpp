@@ -15,6 +15,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,7 +103,8 @@ const float mat_specular[4] = {1, 1, 1, 1};
 const float mat_shininess = 50;
 const float vertexColour[4] = {1, 0.5f, 0.5f, 1};  // glColor3f(1, 0.5, 0.5)
 
-// Where the pair's inputs are, found by name once the program is linked.
+// Where the pair's inputs are, found by name once the program is linked; -1
+// for one that a pair other than the shipped one does not use.
 struct Inputs {
     GLint vertex, normal, texCoord0, texCoord1, colour;
     GLint modelView, projection, normalMatrix;
@@ -184,12 +186,15 @@ void setupScene()
         {in.texCoord1, 4, offsetof(Vertex, tangent)},
     };
     for (const auto& array : arrays) {
+        if (array.location < 0)
+            continue;
         glEnableVertexAttribArray(GLuint(array.location));
         glVertexAttribPointer(GLuint(array.location), array.size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(array.offset));
     }
     // One colour for every vertex, as glColor3f gives it on the desktop.
-    glVertexAttrib4fv(GLuint(in.colour), vertexColour);
+    if (in.colour >= 0)
+        glVertexAttrib4fv(GLuint(in.colour), vertexColour);
 }
 
 // Fills `texture` as the desktop's LoadTGATexture does: level 0 only, repeat
