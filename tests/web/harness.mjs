@@ -151,15 +151,17 @@ function fromRgba(width, height, rgba, bottomRowFirst) {
   return { width, height, rgb, at: (x, y, c) => rgb[(y * width + x) * 3 + c] };
 }
 
-// An uncompressed true-colour TGA of the reader's kind, from RGB rows.
-export function tgaFromRgb(width, height, rgb) {
+// An uncompressed true-colour TGA of the reader's kind, from RGB rows: 24
+// bits a pixel, or 32 with an opaque alpha.
+export function tgaFromRgb(width, height, rgb, bitsPerPixel = 24) {
   const header = Buffer.from([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    width & 255, width >> 8, height & 255, height >> 8, 24, 0]);
-  const pixels = Buffer.alloc(width * height * 3);
+    width & 255, width >> 8, height & 255, height >> 8, bitsPerPixel, 0]);
+  const bytes = bitsPerPixel / 8;
+  const pixels = Buffer.alloc(width * height * bytes, 255);
   for (let i = 0; i < width * height; ++i) {
-    pixels[i * 3] = rgb[i * 3 + 2];
-    pixels[i * 3 + 1] = rgb[i * 3 + 1];
-    pixels[i * 3 + 2] = rgb[i * 3];
+    pixels[i * bytes] = rgb[i * 3 + 2];
+    pixels[i * bytes + 1] = rgb[i * 3 + 1];
+    pixels[i * bytes + 2] = rgb[i * 3];
   }
   return Buffer.concat([header, pixels]);
 }

@@ -63,8 +63,8 @@ test('the brick-red cube covers exactly the hull of its projected corners', asyn
 // of 255 from texel 8 to 23, whose four edges are the slopes looked at.
 const bumpSize = 32, squareLow = 8 / bumpSize, squareHigh = 24 / bumpSize;
 
-function uniformImage(size, level) {
-  return tgaFromRgb(size, size, new Uint8Array(size * size * 3).fill(level));
+function uniformImage(width, level, height = width, bitsPerPixel = 24) {
+  return tgaFromRgb(width, height, new Uint8Array(width * height * 3).fill(level), bitsPerPixel);
 }
 
 function raisedSquare() {
@@ -73,6 +73,34 @@ function raisedSquare() {
     rgb.fill(255, (y * bumpSize + 8) * 3, (y * bumpSize + 24) * 3);
   return tgaFromRgb(bumpSize, bumpSize, rgb);
 }
+
+// One colour all over and a flat bump map give the same frame whatever the
+// images' sizes and depths, as on the desktop: sizes that are no power of
+// two, rows whose length is no multiple of 4 bytes, 32 bits a pixel.
+test('images of any size and of 24 or 32 bits draw as the desktop draws them', async () => {
+  const frames = [];
+  for (const [width, height, bitsPerPixel] of [[4, 4, 24], [5, 3, 24], [1, 1, 24], [7, 9, 32], [300, 2, 24]]) {
+    const { page, consoleMessages } = await startedPage({
+      'tex0.tga': uniformImage(width, 160, height, bitsPerPixel),
+      'tex1.tga': uniformImage(height, 90, width, bitsPerPixel),
+    });
+    frames.push({ size: `${width} x ${height}, ${bitsPerPixel} bits`, frame: await frameAt(page, 37) });
+    // WebGL reports a call it refuses as a warning; the driver's note that
+    // reading the frame back waits for it is no fault.
+    const complaints = consoleMessages.filter((m) => m.type !== 'log' && !/GPU stall due to ReadPixels/.test(m.text));
+    assert.deepEqual(complaints, [], `${width} x ${height}`);
+    await page.close();
+  }
+  const [first, ...others] = frames;
+  let coloured = 0;
+  for (let i = 0; i < first.frame.rgb.length; i += 3)
+    coloured += first.frame.rgb[i] !== first.frame.rgb[i + 1];
+  assert.ok(coloured > 400 * 400 * 0.25, `only ${coloured} pixels of the ${first.size} frame are tinted`);
+  for (const { size, frame } of others) {
+    const worst = frame.rgb.reduce((most, v, i) => Math.max(most, Math.abs(v - first.frame.rgb[i])), 0);
+    assert.ok(worst <= 1, `${size}: ${worst} levels from the ${first.size} frame`);
+  }
+});
 
 // Mean brightness along one slope of the square, away from its corners.
 function slopeBrightness(frame, face, spin, alongS, at) {
