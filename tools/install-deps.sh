@@ -25,7 +25,10 @@ for option in "$@"; do
     --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
     --pictures) packages+=(apngasm) ;;
     --web)
-      packages+=(emscripten chromium)
+      packages+=(emscripten)
+      # The browser for the page's tests: Debian's chromium, unless a Chrome
+      # the tests know is there (Ubuntu ships chromium only as a snap).
+      [[ -e /snap/bin/chromium || -e /usr/bin/google-chrome ]] || packages+=(chromium)
       # Only without an npm: nodesource's nodejs carries one and conflicts
       # with Debian's.
       command -v npm >/dev/null || packages+=(nodejs npm) ;;

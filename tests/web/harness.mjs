@@ -26,7 +26,10 @@ export async function startServer() {
     let file = path.join(pageDir, decodeURIComponent(new URL(request.url, 'http://page').pathname));
     if (file.endsWith('/'))
       file += 'index.html';
-    fs.readFile(file, (error, data) => {
+    // An encoded "../" survives the URL's own clean-up; nothing outside the
+    // page's folder is served.
+    const inside = file.startsWith(pageDir + path.sep);
+    fs.readFile(inside ? file : '', (error, data) => {
       if (error) {
         response.writeHead(404);
         response.end();
@@ -40,10 +43,20 @@ export async function startServer() {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
+// Debian's chromium, else Ubuntu's snap of it or Google Chrome (which hosted
+// CI runners carry), else the browser EMBOSS_CHROMIUM names.
+const browserPaths = ['/usr/bin/chromium', '/snap/bin/chromium', '/usr/bin/google-chrome'];
+
+function browserPath() {
+  return process.env.EMBOSS_CHROMIUM ?? browserPaths.find((file) => fs.existsSync(file)) ?? browserPaths[0];
+}
+
+// Without a GPU WebGL runs on SwiftShader, which Chrome 144 and later use
+// only when asked: the tests load nothing but our own page.
 export function launchBrowser(extraArgs = []) {
   return chromium.launch({
-    executablePath: process.env.EMBOSS_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--headless=new', '--no-sandbox', ...extraArgs],
+    executablePath: browserPath(),
+    args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', ...extraArgs],
   });
 }
 
