@@ -3,8 +3,9 @@
 # Installs the Debian/Ubuntu packages that building and running the viewer
 # need, only the ones that are missing. --test adds those of the tests, the
 # hardening checks (clang with its sanitizer and libFuzzer runtimes,
-# valgrind), the benchmarks, zink's Vulkan driver, Khronos's reference
-# shader compiler, and llvm-nm and Ninja for the portability checks;
+# valgrind), the benchmarks (glxinfo names their renderer), zink's Vulkan
+# driver, Khronos's reference shader compiler, and llvm-nm and Ninja for the
+# portability checks;
 # --windows those of the Windows build and its check here (the MinGW-w64
 # cross compiler, Wine); --pictures the animated-PNG assembler that
 # make-pictures.sh uses; --web Emscripten, which builds the web page, and
@@ -21,7 +22,7 @@ packages=(
 )
 for option in "$@"; do
   case $option in
-    --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev mesa-vulkan-drivers glslang-tools llvm ninja-build) ;;
+    --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev mesa-utils mesa-vulkan-drivers glslang-tools llvm ninja-build) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
     --pictures) packages+=(apngasm) ;;
     --web)
