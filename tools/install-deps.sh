@@ -9,7 +9,9 @@
 # --windows those of the Windows build and its check here (the MinGW-w64
 # cross compiler, Wine); --pictures the animated-PNG assembler that
 # make-pictures.sh uses; --web Emscripten, which builds the web page, and
-# chromium, which its tests drive, with npm for their playwright-core.
+# the three engines its tests drive (chromium, firefox-esr, and WebKitGTK's
+# MiniBrowser with its WebDriver), with npm for their playwright-core and
+# puppeteer-core (Xvfb, which Firefox and WebKit need, is in the base set).
 set -euo pipefail
 
 packages=(
@@ -30,6 +32,11 @@ for option in "$@"; do
       # The browser for the page's tests: Debian's chromium, unless a Chrome
       # the tests know is there (Ubuntu ships chromium only as a snap).
       [[ -e /snap/bin/chromium || -e /usr/bin/google-chrome ]] || packages+=(chromium)
+      # Debian's Firefox ESR, unless a Firefox is there already: Ubuntu has
+      # no firefox-esr, and its hosted CI runners carry Mozilla's Firefox.
+      [[ -e /usr/bin/firefox ]] || packages+=(firefox-esr)
+      # WebKitWebDriver, and MiniBrowser, the browser it starts.
+      packages+=(webkit2gtk-driver libwebkit2gtk-4.1-0)
       # Only without an npm: nodesource's nodejs carries one and conflicts
       # with Debian's.
       command -v npm >/dev/null || packages+=(nodejs npm) ;;

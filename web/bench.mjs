@@ -102,11 +102,11 @@ requestAnimationFrame(function frame() {
 </script>`;
 
 async function measurePage(server, browserArgs, floor = false) {
-  const browser = await launchBrowser(browserArgs);
+  const browser = await launchBrowser({ args: browserArgs });
   try {
-    const { page } = await openPage(browser, server.url, floor ? { 'floor.html': floorPage } : {});
+    const { page, url } = await openPage(browser, server.url, floor ? { 'floor.html': floorPage } : {});
     if (floor)
-      await page.goto(server.url + 'floor.html');
+      await page.goto(url + 'floor.html');
     await waitForFrames(page, 100);
     const cpu0 = childrenCpuSeconds(), t0 = performance.now(), first = await spinState(page);
     await page.waitForTimeout(seconds * 1000);

@@ -1,8 +1,11 @@
 // node web/screenshot.mjs OUTPUT.png [DEGREES]
 // Saves a picture of the page as headless Chromium shows it, with the cube
 // at the given spin angle (30 by default), for the README. Needs a built
-// page (tools/build-web.sh) and tests/web's packages (npm ci there).
-import { launchBrowser, openPage, startServer, waitForFrames } from '../tests/web/harness.mjs';
+// page (tools/build-web.sh) and tests/web's packages (npm ci there). The
+// picture is Playwright's, so the engine is Chromium whatever
+// EMBOSS_BROWSER says.
+import { launchBrowser } from '../tests/web/engines/chromium.mjs';
+import { openPage, startServer, waitForFrames } from '../tests/web/harness.mjs';
 
 const [output, degrees = '30'] = process.argv.slice(2);
 if (!output) {
@@ -13,12 +16,12 @@ const server = await startServer();
 const browser = await launchBrowser();
 try {
   const { page } = await openPage(browser, server.url);
-  await page.setViewportSize({ width: 416, height: 416 });
+  await page.native.setViewportSize({ width: 416, height: 416 });
   await waitForFrames(page, 1);
   // Stops the animation on the chosen angle; the browser shows that frame.
   await page.evaluate((angle) => Module.ccall('webDrawFrameAt', null, ['number'], [angle]), Number(degrees));
   await page.waitForTimeout(200);
-  await page.screenshot({ path: output });
+  await page.native.screenshot({ path: output });
 } finally {
   await browser.close();
   server.close();

@@ -1,17 +1,43 @@
 // The page in a real browser for the tests: a static server over the built
-// page (build-web/, or EMBOSS_WEB_DIR), Debian's chromium driven headless by
-// playwright-core, and helpers that read the program's state and frames.
+// page (build-web/, or EMBOSS_WEB_DIR), the browser EMBOSS_BROWSER names
+// (chromium, the default, firefox or webkit; one adapter each in engines/),
+// and helpers that read the program's state and frames.
+//
+// Every engine's adapter offers the same small interface, which the tests
+// use through the functions below:
+//   launchBrowser({ webgl, scale, args }) -> { newPage(), close() }
+//     webgl: undefined (the engine's normal WebGL), 'none' (no WebGL at all)
+//            or 'webgl1' (WebGL 1 only, no WebGL 2); every engine honours
+//            both, each in its own way (see its adapter);
+//     scale: the device pixel ratio, 1 by default; every engine honours it
+//            as it would render for a high-density screen (Chromium's
+//            deviceScaleFactor, Firefox's layout.css.devPixelsPerPx,
+//            WebKitGTK's GDK_SCALE);
+//     args:  further command-line arguments for the engine itself.
+//   newPage() -> a blank page with goto(url), evaluate(fn, arg),
+//     waitForFunction(fn, arg, { timeout }), title(), keyboard.press(key)
+//     (Playwright's key names, "Shift+Q" for a chord), waitForTimeout(ms),
+//     close(); consoleMessages ({ type, text }, types as Playwright names
+//     them: 'log', 'warning', 'error', ...) and pageErrors (uncaught errors
+//     as text), kept up to date as the page runs; and native, the driver's
+//     own page object, for a script that needs one engine's extras.
+//   needsConsoleRecorder: the driver cannot hear the console, and the
+//     server puts a recorder of it first in the page.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { chromium } from 'playwright-core';
-
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../..');
 export const pageDir = path.resolve(process.env.EMBOSS_WEB_DIR ?? path.join(root, 'build-web'));
+
+export const engines = ['chromium', 'firefox', 'webkit'];
+export const engineName = process.env.EMBOSS_BROWSER || 'chromium';
+if (!engines.includes(engineName))
+  throw new Error(`EMBOSS_BROWSER=${engineName}: the tests know ${engines.join(', ')}`);
+const engine = await import(`./engines/${engineName}.mjs`);
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -19,83 +45,149 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
-// Serves pageDir as any static server would; the tests change what a file
-// holds, or take it away, with page.route.
+// Put first in the page's <head> for an engine whose driver cannot read the
+// console: it keeps what the page writes there and what it throws, for the
+// adapter to take with its next call to the page.
+const consoleRecorder = `<script>(() => {
+  const messages = [], errors = [];
+  const types = { log: 'log', info: 'info', warn: 'warning', error: 'error', debug: 'debug' };
+  for (const [name, type] of Object.entries(types)) {
+    const original = console[name];
+    console[name] = function (...args) {
+      messages.push({ type, text: args.map(String).join(' ') });
+      return original.apply(this, args);
+    };
+  }
+  addEventListener('error', (event) => errors.push(String(event.error ?? event.message)));
+  addEventListener('unhandledrejection', (event) => errors.push(String(event.reason)));
+  window.__pageRecord = { take: () => ({ messages: messages.splice(0), errors: errors.splice(0) }) };
+})();</script>`;
+
+function withRecorder(html) {
+  const text = html.toString();
+  const head = /<head[^>]*>/i.exec(text);
+  const at = head ? head.index + head[0].length : 0;
+  return text.slice(0, at) + consoleRecorder + text.slice(at);
+}
+
+// Servers by their address, for openPage.
+const servers = new Map();
+
+// Serves pageDir as any static server would, and each page the tests open
+// under its own prefix, /page/N/, where the run-time files the test changes
+// stand in for the built ones or are missing (the browsers' drivers cannot
+// all change a request on its way). Nothing is cached, so no page sees
+// another's files.
 export async function startServer() {
+  const pages = new Map();
   const server = http.createServer((request, response) => {
-    let file = path.join(pageDir, decodeURIComponent(new URL(request.url, 'http://page').pathname));
-    if (file.endsWith('/'))
-      file += 'index.html';
-    // An encoded "../" survives the URL's own clean-up; nothing outside the
-    // page's folder is served.
-    const inside = file.startsWith(pageDir + path.sep);
-    fs.readFile(inside ? file : '', (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
+    const fail = (status) => {
+      response.writeHead(status);
+      response.end();
+    };
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://page').pathname);
+    } catch {
+      fail(400);
+      return;
+    }
+    let files = {};
+    const prefix = /^\/page\/(\d+)(\/.*)$/.exec(name);
+    if (prefix) {
+      files = pages.get(prefix[1]);
+      name = prefix[2];
+      if (!files) {
+        fail(404);
         return;
       }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-      response.end(data);
-    });
+    }
+    if (name.endsWith('/'))
+      name += 'index.html';
+    const send = (data) => {
+      response.writeHead(200, {
+        'Content-Type': types[path.extname(name)] ?? 'application/octet-stream',
+        'Cache-Control': 'no-store',
+      });
+      response.end(name === '/index.html' && engine.needsConsoleRecorder ? withRecorder(data) : data);
+    };
+    const standIn = files[name.slice(1)];
+    if (standIn === null) {
+      fail(404);
+    } else if (standIn !== undefined) {
+      send(standIn);
+    } else {
+      // An encoded "../" survives the URL's own clean-up; nothing outside
+      // the page's folder is served.
+      const file = path.join(pageDir, name);
+      fs.readFile(file.startsWith(pageDir + path.sep) ? file : '', (error, data) => (error ? fail(404) : send(data)));
+    }
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  // The address under which the page sees `files`.
+  const pageWith = (files) => {
+    const id = String(pages.size + 1);
+    pages.set(id, files);
+    return `${url}page/${id}/`;
+  };
+  servers.set(url, pageWith);
+  return {
+    url,
+    close: () => {
+      servers.delete(url);
+      server.close();
+    },
+  };
 }
 
-// Debian's chromium, else Ubuntu's snap of it or Google Chrome (which hosted
-// CI runners carry), else the browser EMBOSS_CHROMIUM names.
-const browserPaths = ['/usr/bin/chromium', '/snap/bin/chromium', '/usr/bin/google-chrome'];
-
-function browserPath() {
-  return process.env.EMBOSS_CHROMIUM ?? browserPaths.find((file) => fs.existsSync(file)) ?? browserPaths[0];
+// A browser of the chosen engine; see the interface above.
+export function launchBrowser(options = {}) {
+  return engine.launchBrowser(options);
 }
 
-// Without a GPU WebGL runs on SwiftShader, which Chrome 144 and later use
-// only when asked: the tests load nothing but our own page.
-export function launchBrowser(extraArgs = []) {
-  return chromium.launch({
-    executablePath: browserPath(),
-    args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', ...extraArgs],
-  });
-}
-
-// One server and one browser for all the tests of a file: filled in before
-// the first, closed after the last.
-export function sharedBrowser() {
+// One server and one browser (launched with `options`) for all the tests of
+// a file: filled in before the first, closed after the last.
+export function sharedBrowser(options = {}) {
   const shared = {};
   before(async () => {
     shared.server = await startServer();
-    shared.browser = await launchBrowser();
+    shared.browser = await launchBrowser(options);
   });
   after(async () => {
-    await shared.browser?.close();
-    shared.server?.close();
+    try {
+      await shared.browser?.close();
+    } finally {
+      shared.server?.close();
+    }
   });
   return shared;
 }
 
-// Opens the page with `files` standing in for its run-time files (name to
-// bytes or text, or null for a file the server does not have) and records
-// what reaches the console.
+// Opens the page that the server at `url` serves, with `files` standing in
+// for its run-time files (name to bytes or text, or null for a file the
+// server does not have), and records what reaches the console. `url` is the
+// address under which this page alone sees those files.
 export async function openPage(browser, url, files = {}) {
-  const page = await browser.newPage({ viewport: { width: 600, height: 600 }, deviceScaleFactor: 1 });
-  const consoleMessages = [];
-  const pageErrors = [];
-  page.on('console', (message) => consoleMessages.push({ type: message.type(), text: message.text() }));
-  page.on('pageerror', (error) => pageErrors.push(String(error)));
-  for (const [name, body] of Object.entries(files)) {
-    await page.route(url + name, (route) =>
-      body === null ? route.fulfill({ status: 404 }) : route.fulfill({ status: 200, body }));
-  }
-  await page.goto(url);
-  return { page, consoleMessages, pageErrors };
+  const pageWith = servers.get(url);
+  if (!pageWith)
+    throw new Error(`no test server at ${url}`);
+  const page = await browser.newPage();
+  const pageUrl = pageWith(files);
+  await page.goto(pageUrl);
+  return { page, consoleMessages: page.consoleMessages, pageErrors: page.pageErrors, url: pageUrl };
 }
 
 // The lines the program has printed on the page.
 export async function pageLines(page) {
-  const text = await page.locator('#output').textContent();
+  const text = await page.evaluate(() => document.getElementById('output').textContent);
   return text.split('\n').filter((line, i, all) => line !== '' || i < all.length - 1);
+}
+
+// WebGL's error flags, which nothing in the program reads and so hold the
+// first refused call of each kind since the start: 0 (NO_ERROR) if none.
+export function glError(page) {
+  return page.evaluate(() => Module.ctx.getError());
 }
 
 export function framesDrawn(page) {

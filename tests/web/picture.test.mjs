@@ -9,7 +9,9 @@ import {
   brightness, clearlyVisible, dot, faces, isBackground, normalized, pointOn, project, projectedHull,
   rotateToEye, towardsLight,
 } from './geometry.mjs';
-import { frameAt, loadPng, openPage, root, sharedBrowser, tgaFromRgb, waitForFrames } from './harness.mjs';
+import {
+  engineName, frameAt, glError, loadPng, openPage, root, sharedBrowser, tgaFromRgb, waitForFrames,
+} from './harness.mjs';
 
 const shared = sharedBrowser();
 
@@ -85,10 +87,13 @@ test('images of any size and of 24 or 32 bits draw as the desktop draws them', a
       'tex1.tga': uniformImage(height, 90, width, bitsPerPixel),
     });
     frames.push({ size: `${width} x ${height}, ${bitsPerPixel} bits`, frame: await frameAt(page, 37) });
-    // WebGL reports a call it refuses as a warning; the driver's note that
-    // reading the frame back waits for it is no fault.
+    // WebGL reports a call it refuses as a warning where the engine lets
+    // the page's console hear it (Chromium), and in every engine keeps an
+    // error flag; Chromium's note that reading the frame back waits for the
+    // GPU is no fault.
     const complaints = consoleMessages.filter((m) => m.type !== 'log' && !/GPU stall due to ReadPixels/.test(m.text));
     assert.deepEqual(complaints, [], `${width} x ${height}`);
+    assert.equal(await glError(page), 0, `${width} x ${height}: WebGL error flag`);
     await page.close();
   }
   const [first, ...others] = frames;
@@ -147,12 +152,24 @@ test('the slopes facing the light are brighter on every visible face', async () 
 });
 
 // The desktop's frame at angle 0 with the shipped files, drawn by llvmpipe,
-// against the page's, drawn by SwiftShader behind ANGLE: the same maths on
-// another rasteriser. As the desktop tests allow between drivers, at most
-// 0.1 % of the pixels may be more than 3 levels off. Where a pixel's centre
-// lies on the cube's outline itself (within 0.1 pixel), each rasteriser's
-// rule for such ties decides whether it is cube or background; everywhere
-// else no channel may be more than 12 levels off (10 measured).
+// against the page's: the same maths on each engine's rasteriser. As the
+// desktop tests allow between drivers, at most 0.1 % of the pixels may be
+// more than 3 levels off, and no channel more than `largest`. Chromium draws
+// on SwiftShader behind ANGLE: where a pixel's centre lies on the cube's
+// outline itself (within 0.1 pixel), each rasteriser's rule for such ties
+// decides whether it is cube or background, so there the outline is exempt
+// from `largest`. Firefox and WebKit draw on llvmpipe, as the desktop does,
+// and no pixel is exempt. Measured (largest difference anywhere, off the
+// outline; pixels of the 160 000 beyond 3 levels):
+//   chromium  239, 10; 103 (0.064 %)
+//   firefox   2, 2; 0
+//   webkit    2, 2; 0
+const referenceTolerance = {
+  chromium: { beyondSmall: 0.001, largest: 12, outlineExempt: true },
+  firefox: { beyondSmall: 0.001, largest: 4, outlineExempt: false },
+  webkit: { beyondSmall: 0.001, largest: 4, outlineExempt: false },
+};
+
 test('the first frame matches the desktop reference frame', async () => {
   const { page } = await startedPage();
   const frame = await frameAt(page, 0);
@@ -173,9 +190,13 @@ test('the first frame matches the desktop reference frame', async () => {
     }
   }
   const pixels = frame.width * frame.height;
-  console.log(`reference frame: largest difference ${largest} levels, ${largestOffOutline} off the outline; ` +
+  console.log(`reference frame in ${engineName}: largest difference ${largest} levels, ${largestOffOutline} off the outline; ` +
     `${beyondSmall} of ${pixels} pixels beyond 3 levels`);
-  assert.ok(beyondSmall <= pixels / 1000, `${beyondSmall} pixels differ by more than 3 levels`);
-  assert.ok(largestOffOutline <= 12, `largest difference off the outline ${largestOffOutline} levels`);
+  const tolerance = referenceTolerance[engineName];
+  assert.ok(beyondSmall <= pixels * tolerance.beyondSmall, `${beyondSmall} pixels differ by more than 3 levels`);
+  if (tolerance.outlineExempt)
+    assert.ok(largestOffOutline <= tolerance.largest, `largest difference off the outline ${largestOffOutline} levels`);
+  else
+    assert.ok(largest <= tolerance.largest, `largest difference ${largest} levels`);
   await page.close();
 });

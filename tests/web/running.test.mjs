@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { openPage, pageLines, sharedBrowser, spinState, waitForFrames } from './harness.mjs';
+import { glError, openPage, pageLines, sharedBrowser, spinState, waitForFrames } from './harness.mjs';
 
 const shared = sharedBrowser();
 
@@ -63,6 +63,9 @@ test('no error reaches the console in normal use', async () => {
   const errors = consoleMessages.filter((m) => m.type === 'error').map((m) => m.text);
   assert.deepEqual(errors, []);
   assert.deepEqual(pageErrors, []);
+  // WebGL's own complaints reach the console only in Chromium; its error
+  // flags, in every engine.
+  assert.equal(await glError(page), 0, 'WebGL error flag');
   assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), undefined);
   await page.close();
 });

@@ -1,8 +1,8 @@
 // How a start of the page ends when something is wrong: each failure shows
 // the desktop viewer's fixed message on the page and in the console, the
-// program ends with status 1 and no frame is drawn. The files are changed
-// or taken away on their way from the server, as a user's folder would lack
-// or spoil them; the browser without WebGL is a real one started so.
+// program ends with status 1 and no frame is drawn. The test server changes
+// the files or leaves them out, as a user's folder would lack or spoil them;
+// the browser without WebGL, or with WebGL 1 only, is a real one started so.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -24,8 +24,8 @@ const sixteenBitImage = Buffer.concat([image.subarray(0, 16), Buffer.from([16, 0
 const truncatedImage = image.subarray(0, 18 + 10);
 
 const failures = [
-  { name: 'no WebGL at all', browserArgs: ['--disable-webgl'], lines: [noWebGl] },
-  { name: 'WebGL 1 only', browserArgs: ['--disable-webgl2'], lines: [noWebGl] },
+  { name: 'no WebGL at all', webgl: 'none', lines: [noWebGl] },
+  { name: 'WebGL 1 only', webgl: 'webgl1', lines: [noWebGl] },
   { name: 'colour image missing', files: { 'tex0.tga': null }, lines: [badImage] },
   { name: 'bump map missing', files: { 'tex1.tga': null }, lines: [badImage] },
   { name: 'colour image run-length encoded', files: { 'tex0.tga': runLengthImage }, lines: [badImage] },
@@ -57,17 +57,35 @@ const failures = [
   },
 ];
 
+// One browser for each kind of WebGL the failures ask for, started when
+// first needed: each test has a page of its own, and the server gives each
+// page its own files.
 let server;
+const browsers = new Map();
 before(async () => {
   server = await startServer();
 });
-after(() => server?.close());
+after(async () => {
+  try {
+    // A launch that failed has ended what it started.
+    for (const launched of browsers.values())
+      await launched.then((browser) => browser.close(), () => {});
+  } finally {
+    server?.close();
+  }
+});
+
+function browserFor(webgl) {
+  if (!browsers.has(webgl))
+    browsers.set(webgl, launchBrowser({ webgl }));
+  return browsers.get(webgl);
+}
 
 for (const failure of failures) {
   test(failure.name, async () => {
-    const browser = await launchBrowser(failure.browserArgs);
+    const browser = await browserFor(failure.webgl);
+    const { page, consoleMessages, pageErrors } = await openPage(browser, server.url, failure.files);
     try {
-      const { page, consoleMessages, pageErrors } = await openPage(browser, server.url, failure.files);
       await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null, { timeout: 20000 });
       assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '1');
       const lines = await pageLines(page);
@@ -84,8 +102,13 @@ for (const failure of failures) {
       }
       assert.deepEqual(pageErrors, []);
       assert.equal(await framesDrawn(page), 0);
+      if (failure.webgl) {
+        // The browser is the one the case names: WebGL 1 there, or nothing.
+        const hasWebGl1 = await page.evaluate(() => document.createElement('canvas').getContext('webgl') !== null);
+        assert.equal(hasWebGl1, failure.webgl === 'webgl1', 'WebGL 1 in the browser');
+      }
     } finally {
-      await browser.close();
+      await page.close();
     }
   });
 }

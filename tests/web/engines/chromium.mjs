@@ -1,0 +1,41 @@
+// Chromium for the page's tests: Debian's chromium, headless, driven by
+// playwright-core over the DevTools protocol. WebGL runs on SwiftShader
+// behind ANGLE, on the CPU.
+//
+// launchBrowser's webgl is honoured with --disable-webgl (none) and
+// --disable-webgl2 (webgl1); its scale with the context's
+// deviceScaleFactor, the way Chromium renders for a high-density screen.
+// Chromium reports WebGL's own warnings to the console, where the tests
+// see them.
+import { chromium } from 'playwright-core';
+
+import { browserPath, listenedPage } from './shared.mjs';
+
+export const needsConsoleRecorder = false;
+
+// The browser EMBOSS_CHROMIUM names, else Debian's chromium, Ubuntu's snap
+// of it or Google Chrome (which hosted CI runners carry).
+const browserPaths = ['/usr/bin/chromium', '/snap/bin/chromium', '/usr/bin/google-chrome'];
+
+const webglArgs = { none: ['--disable-webgl'], webgl1: ['--disable-webgl2'] };
+
+// Without a GPU WebGL runs on SwiftShader, which Chrome 144 and later use
+// only when asked: the tests load nothing but our own page.
+export async function launchBrowser({ webgl, scale = 1, args = [] } = {}) {
+  const browser = await chromium.launch({
+    executablePath: browserPath('EMBOSS_CHROMIUM', browserPaths),
+    args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', ...(webglArgs[webgl] ?? []), ...args],
+  });
+  return {
+    newPage: async () => wrap(await browser.newPage({ viewport: { width: 600, height: 600 }, deviceScaleFactor: scale })),
+    close: () => browser.close(),
+  };
+}
+
+function wrap(page) {
+  return listenedPage(page, {
+    waitForFunction: async (fn, arg, { timeout = 30000 } = {}) => { await page.waitForFunction(fn, arg, { timeout }); },
+    keyboard: { press: (key) => page.keyboard.press(key) },
+    waitForTimeout: (ms) => page.waitForTimeout(ms),
+  });
+}
