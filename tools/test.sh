@@ -3,7 +3,7 @@
 # check: a short fuzzing run of both file readers, the viewer under valgrind
 # for 300 frames, the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows build under Wine, the web page in
-# headless chromium, and last the whole test suite as built for use (tests
+# Chromium, Firefox and WebKit, and last the whole test suite as built for use (tests
 # that need a display start their own virtual one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
