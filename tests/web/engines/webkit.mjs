@@ -52,6 +52,21 @@ async function request(base, method, path, body) {
   return value;
 }
 
+// A session with MiniBrowser started with `args`, once the driver listens.
+async function newSession(base, args) {
+  for (let tries = 0; ; ++tries) {
+    try {
+      return await request(base, 'POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args } } },
+      });
+    } catch (error) {
+      if (error.cause?.code !== 'ECONNREFUSED' || tries === 100)
+        throw error;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+}
+
 export async function launchBrowser({ webgl, scale = 1, args = [] } = {}) {
   const display = await startDisplay(scale);
   const port = await freePort();
@@ -67,44 +82,25 @@ export async function launchBrowser({ webgl, scale = 1, args = [] } = {}) {
     await driver.end();
     await display.close();
   };
-  let session;
+  let browser;
   try {
-    for (let tries = 0; ; ++tries) {
-      try {
-        session = await request(base, 'POST', '/session', {
-          capabilities: {
-            alwaysMatch: {
-              'webkitgtk:browserOptions': {
-                binary: miniBrowser,
-                args: ['--automation', ...(webgl === 'none' ? ['--enable-webgl=false'] : []), ...args],
-              },
-            },
-          },
-        });
-        break;
-      } catch (error) {
-        // The driver may not listen yet.
-        if (error.cause?.code !== 'ECONNREFUSED' || tries === 100)
-          throw error;
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-    }
+    const session = await newSession(base, [
+      '--automation', ...(webgl === 'none' ? ['--enable-webgl=false'] : []), ...args]);
+    const command = (method, path, body) => request(base, method, `/session/${session.sessionId}${path}`, body);
+    // waitForFunction runs in the page; its own timeout ends it first.
+    await command('POST', '/timeouts', { script: 600000, pageLoad: 60000 });
+    await command('POST', '/window/rect', { width: 600, height: 600 });
+    const firstWindow = await command('GET', '/window');
+    browser = { command, firstWindow, current: firstWindow, firstWindowFree: true };
   } catch (error) {
     await stop();
     throw error;
   }
-  const sessionBase = `/session/${session.sessionId}`;
-  const command = (method, path, body) => request(base, method, sessionBase + path, body);
-  // waitForFunction runs in the page; its own timeout ends it first.
-  await command('POST', '/timeouts', { script: 600000, pageLoad: 60000 });
-  await command('POST', '/window/rect', { width: 600, height: 600 });
-  const firstWindow = await command('GET', '/window');
-  const browser = { command, firstWindow, current: firstWindow, firstWindowFree: true };
   return {
     newPage: () => newPage(browser),
     close: async () => {
       try {
-        await command('DELETE', '');
+        await browser.command('DELETE', '');
       } catch {
         // Ending the driver ends the browser.
       } finally {
@@ -141,12 +137,13 @@ async function newPage(browser) {
       const take = () => window.__pageRecord ? window.__pageRecord.take() : { messages: [], errors: [] };
       Promise.resolve().then(() => (${body})((${fn}), arguments[0])).then(
         (value) => done({ value, undefined: value === undefined, record: take() }),
-        (error) => done({ error: String(error && error.stack || error), record: take() }));`;
+        (error) => done({ failure: String(error), record: take() }));`;
     const result = await command('POST', '/execute/async', { script, args: [arg ?? null] });
     consoleMessages.push(...result.record.messages);
     pageErrors.push(...result.record.errors);
-    if (result.error !== undefined)
-      throw new Error(`in the page: ${result.error}`);
+    // Not named "error", which would read as the driver's own.
+    if (result.failure !== undefined)
+      throw new Error(`in the page: ${result.failure}`);
     // WebDriver's JSON has no undefined.
     return result.undefined ? undefined : result.value;
   };
