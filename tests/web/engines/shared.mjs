@@ -10,7 +10,7 @@ import fs from 'node:fs';
 // started in turn ends with it.
 const running = new Set();
 
-process.on('exit', () => {
+function endAll() {
   for (const id of running) {
     try {
       process.kill(id, 'SIGKILL');
@@ -18,7 +18,18 @@ process.on('exit', () => {
       // Already gone.
     }
   }
-});
+}
+
+process.on('exit', endAll);
+// A test run stopped by a signal (Ctrl-C, or CTest's time limit) runs no
+// exit handlers; a child in a group of its own would not get the signal
+// either. Each is ended here, and then the signal does what it would have.
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    endAll();
+    process.kill(process.pid, signal);
+  });
+}
 
 // Starts `command` and keeps it on the list above; `group` makes it the
 // leader of a new process group.
