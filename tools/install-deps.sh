@@ -28,7 +28,7 @@ for option in "$@"; do
     --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
     --pictures) packages+=(apngasm) ;;
     --web)
-      packages+=(emscripten)
+      packages+=(emscripten libglm-dev)
       # The browser for the page's tests: Debian's chromium, unless a Chrome
       # the tests know is there (Ubuntu ships chromium only as a snap).
       [[ -e /snap/bin/chromium || -e /usr/bin/google-chrome ]] || packages+=(chromium)

@@ -5,7 +5,15 @@
 // the material that the desktop hands to OpenGL are worked out here and
 // passed to the shader pair as uniforms, and the cube goes to it as vertex
 // attributes from one buffer. The mesh, the tangent frames, the TGA reader
-// and the shader set-up are the desktop's own code (src/).
+// and the shader set-up are the desktop's own code (src/); the matrices come
+// from GLM, whose lookAt, rotate and perspective are GLU's and OpenGL's.
+//
+// Two things a desktop window never meets are handled here: the browser may
+// take the WebGL context away and give it back (everything built in it is
+// then gone, and is built again from the files already read), and the
+// canvas may sit on a high-density screen, where it draws devicePixelRatio
+// times as many pixels as its 400 x 400 CSS pixels so that the picture
+// stays sharp.
 //
 // The page (page.js) puts the four run-time files into the working folder
 // of the program's virtual file system before main starts; a file it could
@@ -13,6 +21,11 @@
 #include <GL/glew.h>
 #include <GL/glut.h>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
 #include <cstddef>
@@ -30,64 +43,6 @@ GLuint textures[2];  // 0: colour texture (unit 0), 1: bump map (unit 1)
 
 bool stopped = false;  // Esc pressed: no more frames
 int framesDrawn = 0;
-
-const float degreesToRadians = 3.14159265358979f / 180;
-
-// Matrices are 4 x 4, column by column, as OpenGL stores them.
-struct Matrix {
-    float m[16];
-};
-
-Matrix identity()
-{
-    Matrix r = {};
-    r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
-    return r;
-}
-
-Matrix multiply(const Matrix& p, const Matrix& q)
-{
-    Matrix r = {};
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 4; ++k)
-                r.m[col * 4 + row] += p.m[k * 4 + row] * q.m[col * 4 + k];
-    return r;
-}
-
-// glRotatef's matrix for a turn of `degrees` about the unit axis (x, y, z).
-Matrix rotation(float degrees, float x, float y, float z)
-{
-    const float rad = degrees * degreesToRadians;
-    const float c = std::cos(rad), s = std::sin(rad), k = 1 - c;
-    Matrix r = identity();
-    r.m[0] = x * x * k + c;     r.m[4] = x * y * k - z * s; r.m[8] = x * z * k + y * s;
-    r.m[1] = y * x * k + z * s; r.m[5] = y * y * k + c;     r.m[9] = y * z * k - x * s;
-    r.m[2] = x * z * k - y * s; r.m[6] = y * z * k + x * s; r.m[10] = z * z * k + c;
-    return r;
-}
-
-// gluLookAt(0, 0, 10, 0, 0, -1, 0, 1, 0): the eye on the z axis looking down
-// -z with y up needs no turn, only the world moved 10 units away.
-Matrix camera()
-{
-    Matrix r = identity();
-    r.m[14] = -10;
-    return r;
-}
-
-// gluPerspective(fovy, aspect, zNear, zFar).
-Matrix perspective(float fovyDegrees, float aspect, float zNear, float zFar)
-{
-    const float f = 1 / std::tan(fovyDegrees / 2 * degreesToRadians);
-    Matrix r = {};
-    r.m[0] = f / aspect;
-    r.m[5] = f;
-    r.m[10] = (zFar + zNear) / (zNear - zFar);
-    r.m[11] = -1;
-    r.m[14] = 2 * zFar * zNear / (zNear - zFar);
-    return r;
-}
 
 // The OpenGL 2.0 state the desktop pair reads through its compatibility
 // names, with the values the desktop program gives it or OpenGL's defaults
@@ -260,18 +215,17 @@ void drawCube()
 }
 
 // One frame at the spin angle `a`: the desktop's camera, 25 degree tilt and
-// spin. The modelview only turns and moves, so its upper 3 x 3 is the
-// normal matrix.
+// spin, as gluLookAt and glRotatef build them. The modelview only turns and
+// moves, so its upper 3 x 3 is the normal matrix.
 void drawFrame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const Matrix modelView = multiply(multiply(camera(), rotation(25, 1, 0, 0)), rotation(a, 0, 1, 0));
-    float normalMatrix[9];
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row)
-            normalMatrix[col * 3 + row] = modelView.m[col * 4 + row];
-    glUniformMatrix4fv(in.modelView, 1, GL_FALSE, modelView.m);
-    glUniformMatrix3fv(in.normalMatrix, 1, GL_FALSE, normalMatrix);
+    glm::mat4 modelView = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0, 0, -1), glm::vec3(0, 1, 0));
+    modelView = glm::rotate(modelView, glm::radians(25.0f), glm::vec3(1, 0, 0));
+    modelView = glm::rotate(modelView, glm::radians(a), glm::vec3(0, 1, 0));
+    const glm::mat3 normalMatrix(modelView);
+    glUniformMatrix4fv(in.modelView, 1, GL_FALSE, glm::value_ptr(modelView));
+    glUniformMatrix3fv(in.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, textures[1]);
     glActiveTexture(GL_TEXTURE0);
@@ -280,12 +234,34 @@ void drawFrame()
     ++framesDrawn;
 }
 
+// The canvas is 400 x 400 CSS pixels, like the desktop window; its drawing
+// buffer has devicePixelRatio times as many pixels each way, so that a
+// high-density screen shows them one to one. The ratio changes when the page
+// moves to another screen or is zoomed, so it is looked at every frame.
+const int canvasSize = 400;
+double pixelRatio = 0;
+
+void followPixelDensity()
+{
+    const double ratio = emscripten_get_device_pixel_ratio();
+    if (ratio == pixelRatio)
+        return;
+    pixelRatio = ratio;
+    const int side = int(std::lround(canvasSize * ratio));
+    glutReshapeWindow(side, side);  // sizes the drawing buffer and calls reshape
+}
+
+// While the context is lost nothing can be drawn and the cube does not turn;
+// the frame loop stops until the context is back.
+bool contextLost = false;
+
 // The browser shows what was drawn when the callback returns; asking for
 // the next frame makes GLUT wait for the browser's next animation frame.
 void display()
 {
-    if (stopped)
+    if (stopped || contextLost)
         return;
+    followPixelDensity();
     drawFrame();
     advanceSpin();
     glutPostRedisplay();
@@ -295,8 +271,51 @@ void reshape(int w, int h)
 {
     const float ratio = float(w) / float(h > 0 ? h : 1);
     glViewport(0, 0, w, h);
-    const Matrix projection = perspective(45, ratio, 1, 1000);
-    glUniformMatrix4fv(in.projection, 1, GL_FALSE, projection.m);
+    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), ratio, 1.0f, 1000.0f);
+    glUniformMatrix4fv(in.projection, 1, GL_FALSE, glm::value_ptr(projection));
+}
+
+// Everything that lives in the context, built from the run-time files: at
+// start-up, and again whenever the browser gives back a lost context. The
+// files are in the program's file system by then, so nothing is fetched.
+void buildInContext()
+{
+    setupShaders("emboss_mapping.vert", "emboss_mapping.frag");
+    setupTexture();
+    setupScene();
+}
+
+// A browser takes the context away on a GPU reset, a driver update, or when
+// it holds too many; it gives it back only to a page that says it wants it
+// (returning true here prevents the event's default). A browser that cannot
+// give it back says nothing, so after a few seconds the page says it.
+const double restoreWaitMs = 3000;
+
+void reportIfStillLost(void*)
+{
+    if (contextLost)
+        puts("Kontekst WebGL utracony; odśwież stronę");
+}
+
+EM_BOOL onContextLost(int, const void*, void*)
+{
+    contextLost = true;
+    emscripten_set_timeout(reportIfStillLost, restoreWaitMs, nullptr);
+    return EM_TRUE;
+}
+
+// The new context starts empty, as at start-up; the spin goes on from the
+// angle where it stopped. A stopped cube is drawn once, where it stood.
+EM_BOOL onContextRestored(int, const void*, void*)
+{
+    contextLost = false;
+    buildInContext();
+    reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    if (stopped)
+        drawFrame();
+    else
+        glutPostRedisplay();
+    return EM_TRUE;
 }
 
 // A page cannot end itself: Esc stops the animation on the frame shown.
@@ -340,9 +359,10 @@ int main(int argc, char** argv)
     glutReshapeFunc(reshape);
     glutDisplayFunc(display);
     glutKeyboardFunc(normalKeys);
-    setupShaders("emboss_mapping.vert", "emboss_mapping.frag");
-    setupTexture();
-    setupScene();
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, false, onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, false, onContextRestored);
+    buildInContext();
+    followPixelDensity();
     glutMainLoop();
     return 0;
 }

@@ -617,13 +617,10 @@ TEST_F(Picture, NoFaceInViewIsBlackOrBlownOut)
 // The shipped images at angle 0, against the stored reference frame. Within
 // 3 levels per channel on 99.9 % of the pixels, and never more than 48 off:
 // room for another rasteriser's rounding, none for a changed picture.
-
-TEST_F(Picture, ShippedDataAtAngleZeroMatchesTheReferenceFrame)
+void expectMatchesReferenceFrame(const Frame& frame, const char* referenceFile, const std::string& renderer)
 {
-    useShippedImages();
-    const Frame frame = renderFrame(0);
     Frame reference;
-    ASSERT_TRUE(loadPng(EMBOSS_REFERENCE_FRAME, &reference)) << EMBOSS_REFERENCE_FRAME;
+    ASSERT_TRUE(loadPng(referenceFile, &reference)) << referenceFile;
     ASSERT_EQ(reference.width, frame.width);
     ASSERT_EQ(reference.height, frame.height);
     int beyondSmall = 0, largest = 0;
@@ -637,12 +634,29 @@ TEST_F(Picture, ShippedDataAtAngleZeroMatchesTheReferenceFrame)
     }
     const int pixels = frame.width * frame.height;
     // The margins each driver leaves, to be quoted beside its name.
-    RecordProperty("largest_difference", largest);
-    RecordProperty("pixels_beyond_3_levels", beyondSmall);
-    std::printf("reference frame on %s: largest difference %d levels, %d of %d pixels beyond 3 levels\n",
-                renderer.c_str(), largest, beyondSmall, pixels);
+    ::testing::Test::RecordProperty("largest_difference", largest);
+    ::testing::Test::RecordProperty("pixels_beyond_3_levels", beyondSmall);
+    std::printf("reference frame %d x %d on %s: largest difference %d levels, %d of %d pixels beyond 3 levels\n",
+                frame.width, frame.height, renderer.c_str(), largest, beyondSmall, pixels);
     EXPECT_LE(beyondSmall, pixels / 1000);
     EXPECT_LE(largest, 48);
+}
+
+TEST_F(Picture, ShippedDataAtAngleZeroMatchesTheReferenceFrame)
+{
+    useShippedImages();
+    expectMatchesReferenceFrame(renderFrame(0), EMBOSS_REFERENCE_FRAME, renderer);
+}
+
+// The same frame in a window twice as wide and high, as a screen of twice
+// the pixel density shows the web page: the reference the page is held to
+// there.
+TEST_F(Reshape, ShippedDataAtAngleZeroMatchesTheDoubleSizeReferenceFrame)
+{
+    useShippedImages();
+    resizeWindow(2 * size, 2 * size);
+    reshape(2 * size, 2 * size);
+    expectMatchesReferenceFrame(renderFrame(0), EMBOSS_REFERENCE_FRAME_800, renderer);
 }
 
 } // namespace
