@@ -202,6 +202,18 @@ export function spinState(page) {
   }));
 }
 
+// The angle after n frames, in the program's arithmetic: the step added in
+// double, rounded once to float.
+export function angleAfter(frames) {
+  let a = 0;
+  for (let i = 0; i < frames; ++i) {
+    a = Math.fround(a + 0.05);
+    if (a >= 360)
+      a = Math.fround(a - 360);
+  }
+  return a;
+}
+
 export async function waitForFrames(page, count) {
   await page.waitForFunction((n) => typeof Module !== 'undefined' && Module.calledRun &&
     Module.ccall('webFramesDrawn', 'number') >= n, count, { timeout: 20000 });

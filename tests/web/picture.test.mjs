@@ -2,16 +2,14 @@
 // canvas, where the cube stands and its colour, the relief lit on the
 // light's side of every face, and the desktop's reference frame.
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { test } from 'node:test';
 
 import {
   brightness, clearlyVisible, dot, faces, isBackground, normalized, pointOn, project, projectedHull,
   rotateToEye, towardsLight,
 } from './geometry.mjs';
-import {
-  engineName, frameAt, glError, loadPng, openPage, root, sharedBrowser, tgaFromRgb, waitForFrames,
-} from './harness.mjs';
+import { frameAt, glError, openPage, sharedBrowser, tgaFromRgb, waitForFrames } from './harness.mjs';
+import { expectReferenceFrame } from './reference.mjs';
 
 const shared = sharedBrowser();
 
@@ -151,52 +149,8 @@ test('the slopes facing the light are brighter on every visible face', async () 
   await page.close();
 });
 
-// The desktop's frame at angle 0 with the shipped files, drawn by llvmpipe,
-// against the page's: the same maths on each engine's rasteriser. As the
-// desktop tests allow between drivers, at most 0.1 % of the pixels may be
-// more than 3 levels off, and no channel more than `largest`. Chromium draws
-// on SwiftShader behind ANGLE: where a pixel's centre lies on the cube's
-// outline itself (within 0.1 pixel), each rasteriser's rule for such ties
-// decides whether it is cube or background, so there the outline is exempt
-// from `largest`. Firefox and WebKit draw on llvmpipe, as the desktop does,
-// and no pixel is exempt. Measured (largest difference anywhere, off the
-// outline; pixels of the 160 000 beyond 3 levels):
-//   chromium  239, 10; 103 (0.064 %)
-//   firefox   2, 2; 0
-//   webkit    2, 2; 0
-const referenceTolerance = {
-  chromium: { beyondSmall: 0.001, largest: 12, outlineExempt: true },
-  firefox: { beyondSmall: 0.001, largest: 4, outlineExempt: false },
-  webkit: { beyondSmall: 0.001, largest: 4, outlineExempt: false },
-};
-
 test('the first frame matches the desktop reference frame', async () => {
   const { page } = await startedPage();
-  const frame = await frameAt(page, 0);
-  const reference = await loadPng(page, path.join(root, 'tests/render/frame-angle0.png'));
-  assert.equal(reference.width, frame.width);
-  assert.equal(reference.height, frame.height);
-  const depthInside = projectedHull(0);
-  let beyondSmall = 0, largest = 0, largestOffOutline = 0;
-  for (let y = 0; y < frame.height; ++y) {
-    for (let x = 0; x < frame.width; ++x) {
-      let worst = 0;
-      for (let c = 0; c < 3; ++c)
-        worst = Math.max(worst, Math.abs(frame.at(x, y, c) - reference.at(x, y, c)));
-      beyondSmall += worst > 3;
-      largest = Math.max(largest, worst);
-      if (Math.abs(depthInside(x + 0.5, y + 0.5)) > 0.1)
-        largestOffOutline = Math.max(largestOffOutline, worst);
-    }
-  }
-  const pixels = frame.width * frame.height;
-  console.log(`reference frame in ${engineName}: largest difference ${largest} levels, ${largestOffOutline} off the outline; ` +
-    `${beyondSmall} of ${pixels} pixels beyond 3 levels`);
-  const tolerance = referenceTolerance[engineName];
-  assert.ok(beyondSmall <= pixels * tolerance.beyondSmall, `${beyondSmall} pixels differ by more than 3 levels`);
-  if (tolerance.outlineExempt)
-    assert.ok(largestOffOutline <= tolerance.largest, `largest difference off the outline ${largestOffOutline} levels`);
-  else
-    assert.ok(largest <= tolerance.largest, `largest difference ${largest} levels`);
+  await expectReferenceFrame(page, await frameAt(page, 0));
   await page.close();
 });

@@ -4,21 +4,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { glError, openPage, pageLines, sharedBrowser, spinState, waitForFrames } from './harness.mjs';
+import { angleAfter, glError, openPage, pageLines, sharedBrowser, spinState, waitForFrames } from './harness.mjs';
 
 const shared = sharedBrowser();
-
-// The angle after n frames, in the program's arithmetic: the step added in
-// double, rounded once to float.
-function angleAfter(frames) {
-  let a = 0;
-  for (let i = 0; i < frames; ++i) {
-    a = Math.fround(a + 0.05);
-    if (a >= 360)
-      a = Math.fround(a - 360);
-  }
-  return a;
-}
 
 test('the cube turns by 0.05 degrees with every frame, frame after frame', async () => {
   const { page } = await openPage(shared.browser, shared.server.url);

@@ -1,0 +1,72 @@
+// A lost WebGL context, as a browser takes it away on a GPU reset, a driver
+// update or when it holds too many: the page keeps its state, asks for the
+// context back, builds everything in it again from the files it has already
+// read, and turns on from where it stopped. WEBGL_lose_context stands in
+// for the browser.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import {
+  angleAfter, engineName, frameAt, glError, openPage, pageLines, sharedBrowser, spinState, waitForFrames,
+} from './harness.mjs';
+import { expectReferenceFrame } from './reference.mjs';
+
+const shared = sharedBrowser();
+
+// Starts the page, lets it turn a little and takes its context away; null
+// where the engine offers no WEBGL_lose_context.
+async function pageWithLostContext() {
+  const opened = await openPage(shared.browser, shared.server.url);
+  await waitForFrames(opened.page, 3);
+  const offered = await opened.page.evaluate(() => {
+    window.loseContext = Module.ctx.getExtension('WEBGL_lose_context');
+    window.loseContext?.loseContext();
+    return window.loseContext !== null;
+  });
+  if (!offered) {
+    await opened.page.close();
+    return null;
+  }
+  return opened;
+}
+
+test('a lost context comes back: the cube turns on from where it stopped and looks as before', async (t) => {
+  const opened = await pageWithLostContext();
+  if (!opened)
+    return t.skip(`${engineName} offers no WEBGL_lose_context`);
+  const { page, consoleMessages, pageErrors } = opened;
+  assert.equal(await page.evaluate(() => Module.ctx.isContextLost()), true);
+  // While it is lost nothing is drawn and the cube stands still.
+  const lost = await spinState(page);
+  await page.waitForTimeout(500);
+  assert.deepEqual(await spinState(page), lost, 'frames drawn while the context was lost');
+
+  await page.evaluate(() => window.loseContext.restoreContext());
+  await waitForFrames(page, lost.frames + 10);
+  const turning = await spinState(page);
+  assert.equal(turning.angle, angleAfter(turning.frames), `after ${turning.frames} frames`);
+
+  // Everything rebuilt: the program, both textures, the buffers.
+  await expectReferenceFrame(page, await frameAt(page, 0));
+  assert.equal(await glError(page), 0);
+  assert.deepEqual(await pageLines(page), []);
+  assert.deepEqual(consoleMessages.filter((m) => m.type === 'error').map((m) => m.text), []);
+  assert.deepEqual(pageErrors, []);
+  await page.close();
+});
+
+// A browser that cannot give the context back says nothing to the page: after
+// a few seconds without it the page says so, once.
+test('a context that does not come back is reported in one line', async (t) => {
+  const opened = await pageWithLostContext();
+  if (!opened)
+    return t.skip(`${engineName} offers no WEBGL_lose_context`);
+  const { page, consoleMessages, pageErrors } = opened;
+  await page.waitForFunction(() => document.getElementById('output').textContent !== '', null, { timeout: 10000 });
+  await page.waitForTimeout(1000);
+  assert.deepEqual(await pageLines(page), ['Kontekst WebGL utracony; odśwież stronę']);
+  assert.deepEqual(consoleMessages.filter((m) => m.type === 'error').map((m) => m.text), []);
+  assert.deepEqual(pageErrors, []);
+  assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), undefined);
+  await page.close();
+});
