@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -288,19 +289,25 @@ void buildInContext()
 // A browser takes the context away on a GPU reset, a driver update, or when
 // it holds too many; it gives it back only to a page that says it wants it
 // (returning true here prevents the event's default). A browser that cannot
-// give it back says nothing, so after a few seconds the page says it.
+// give it back says nothing, so when the same loss has lasted a few seconds
+// the page says it, once.
 const double restoreWaitMs = 3000;
+int losses = 0;
+bool lossReported = false;
 
-void reportIfStillLost(void*)
+void reportIfStillLost(void* loss)
 {
-    if (contextLost)
+    if (contextLost && reinterpret_cast<intptr_t>(loss) == losses && !lossReported) {
         puts("Kontekst WebGL utracony; odśwież stronę");
+        lossReported = true;
+    }
 }
 
 EM_BOOL onContextLost(int, const void*, void*)
 {
     contextLost = true;
-    emscripten_set_timeout(reportIfStillLost, restoreWaitMs, nullptr);
+    ++losses;
+    emscripten_set_timeout(reportIfStillLost, restoreWaitMs, reinterpret_cast<void*>(intptr_t(losses)));
     return EM_TRUE;
 }
 

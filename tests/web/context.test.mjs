@@ -30,22 +30,26 @@ async function pageWithLostContext() {
   return opened;
 }
 
+// Twice, since a rebuild that holds only once would pass a single loss.
 test('a lost context comes back: the cube turns on from where it stopped and looks as before', async (t) => {
   const opened = await pageWithLostContext();
   if (!opened)
     return t.skip(`${engineName} offers no WEBGL_lose_context`);
   const { page, consoleMessages, pageErrors } = opened;
-  assert.equal(await page.evaluate(() => Module.ctx.isContextLost()), true);
-  // While it is lost nothing is drawn and the cube stands still.
-  const lost = await spinState(page);
-  await page.waitForTimeout(500);
-  assert.deepEqual(await spinState(page), lost, 'frames drawn while the context was lost');
+  for (const loss of [1, 2]) {
+    if (loss > 1)
+      await page.evaluate(() => window.loseContext.loseContext());
+    assert.equal(await page.evaluate(() => Module.ctx.isContextLost()), true);
+    // While it is lost nothing is drawn and the cube stands still.
+    const lost = await spinState(page);
+    await page.waitForTimeout(500);
+    assert.deepEqual(await spinState(page), lost, `loss ${loss}: frames drawn while the context was lost`);
 
-  await page.evaluate(() => window.loseContext.restoreContext());
-  await waitForFrames(page, lost.frames + 10);
-  const turning = await spinState(page);
-  assert.equal(turning.angle, angleAfter(turning.frames), `after ${turning.frames} frames`);
-
+    await page.evaluate(() => window.loseContext.restoreContext());
+    await waitForFrames(page, lost.frames + 10);
+    const turning = await spinState(page);
+    assert.equal(turning.angle, angleAfter(turning.frames), `loss ${loss}: after ${turning.frames} frames`);
+  }
   // Everything rebuilt: the program, both textures, the buffers.
   await expectReferenceFrame(page, await frameAt(page, 0));
   assert.equal(await glError(page), 0);
