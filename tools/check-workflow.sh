@@ -118,6 +118,61 @@ else
   fail "x86_64-w64-mingw32-gcc is missing (tools/install-deps.sh --windows installs it)"
 fi
 
+# Mach-O programs for the macOS checks: linked here by LLVM's ld64.lld
+# against stand-in libraries that carry the install names of Apple's (or of
+# others), and read by llvm-otool and llvm-lipo as otool and lipo read them
+# on a Mac. tools/package-macos.sh packs them as it packs the built viewer.
+llvm_bin=$(llvm-config --bindir 2>/dev/null || true)
+if command -v clang >/dev/null && [[ -x $llvm_bin/ld64.lld && -x $llvm_bin/llvm-otool && -x $llvm_bin/llvm-lipo ]]; then
+  export OTOOL=$llvm_bin/llvm-otool LIPO=$llvm_bin/llvm-lipo EMBOSS_DIST=$scratch/dist
+  # mach_o NAME ARCH MACOS INSTALL-NAME,...: a program for ARCH that asks for
+  # macOS MACOS and loads the libraries of those install names.
+  mach_o() {
+    local dir=$scratch/macos/$1 arch=$2 macos=$3 install libraries=() n=0
+    local link=("$llvm_bin/ld64.lld" -arch "$arch" -platform_version macos "$macos" "$macos")
+    mkdir -p "$dir"
+    printf 'void stand_in(void) {}\n' >"$dir/library.c"
+    printf 'int main(void) { return 0; }\n' >"$dir/main.c"
+    clang --target="$arch-apple-macos$macos" -c "$dir/library.c" -o "$dir/library.o"
+    clang --target="$arch-apple-macos$macos" -c "$dir/main.c" -o "$dir/main.o"
+    for install in ${4//,/ }; do
+      n=$((n + 1))
+      "${link[@]}" -dylib -install_name "$install" "$dir/library.o" -o "$dir/library$n.dylib"
+      libraries+=("$dir/library$n.dylib")
+    done
+    "${link[@]}" "$dir/main.o" "${libraries[@]}" -o "$dir/emboss-cube"
+    echo "$dir/emboss-cube"
+  }
+  apple=/System/Library/Frameworks/OpenGL.framework/Versions/A/OpenGL,/System/Library/Frameworks/GLUT.framework/Versions/A/GLUT,/usr/lib/libc++.1.dylib,/usr/lib/libSystem.B.dylib
+  # Each packed as arm64: name | built for | asks for macOS | loads | the
+  # refusal expected (- : packed).
+  macos_cases=(
+    "Apple's own only|arm64|11.0|$apple|-"
+    "Homebrew's GLEW|arm64|11.0|$apple,/opt/homebrew/opt/glew/lib/libGLEW.2.2.dylib|libGLEW.2.2.dylib is not one a macos-static user has"
+    "a library beside it|arm64|11.0|$apple,@rpath/libGLEW.dylib|@rpath/libGLEW.dylib is not one a macos-static user has"
+    "out of /usr/lib by ..|arm64|11.0|$apple,/usr/lib/../local/lib/libGLEW.dylib|/usr/lib/../local/lib/libGLEW.dylib is not one a macos-static user has"
+    "no GLUT framework|arm64|11.0|/System/Library/Frameworks/OpenGL.framework/Versions/A/OpenGL,/usr/lib/libSystem.B.dylib|nothing matching /System/Library/Frameworks/GLUT.framework/*"
+    "the other architecture|x86_64|11.0|$apple|is for x86_64, not for arm64 alone"
+    "a newer macOS|arm64|15.0|$apple|asks for macOS 15.0, not 11.0"
+  )
+  zip=$EMBOSS_DIST/emboss-cube-check-macos-arm64.zip
+  for row in "${macos_cases[@]}"; do
+    IFS='|' read -r label arch macos loads refusal <<<"$row"
+    program=$(mach_o "${label//[^a-z0-9]/-}" "$arch" "$macos" "$loads")
+    rm -rf "$EMBOSS_DIST"
+    if [[ $refusal == - ]]; then
+      expect pass "macOS download: $label" -- env EMBOSS_MACOS_PROGRAM="$program" tools/package-macos.sh vcheck arm64
+      cmp -s "$program" "$EMBOSS_DIST/emboss-cube-check-macos-arm64/emboss-cube" ||
+        fail "macOS download: $label: the unpacked zip does not hold the program given"
+    else
+      expect fail "macOS download: $label" "$refusal" -- env EMBOSS_MACOS_PROGRAM="$program" tools/package-macos.sh vcheck arm64
+      [[ ! -e $zip ]] || fail "macOS download: $label: refused, yet $zip was left"
+    fi
+  done
+else
+  fail "clang, ld64.lld, llvm-otool or llvm-lipo is missing (tools/install-deps.sh --test installs them)"
+fi
+
 if [[ $failures -ne 0 ]]; then
   echo "check-workflow.sh: $failures check(s) failed" >&2
   exit 1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ci-viewer.sh links mingw|msvc|macos PROGRAM
+# ci-viewer.sh links mingw|msvc|macos|macos-static PROGRAM
 # ci-viewer.sh start no-opengl-2|runs PROGRAM
 # For the GitHub Actions jobs on Windows and macOS, which this machine cannot
 # run. "links" prints what the built viewer loads at start-up and fails on
@@ -11,6 +11,11 @@
 #          vcpkg copies GLEW's and freeglut's
 #   macos  Apple's OpenGL and GLUT frameworks (an X11 GLUT needs XQuartz),
 #          the system's C and C++ libraries and Homebrew's GLEW
+#   macos-static  the download for Macs without Homebrew: GLEW linked in, so
+#          nothing outside /System/Library and /usr/lib, and Apple's OpenGL
+#          and GLUT frameworks among it
+# OBJDUMP and OTOOL name the tools that list a program's libraries, where
+# they are not objdump and otool (the checks on Linux use cross tools).
 # "start" starts the viewer once from its own folder, where its run-time files
 # are, and checks how it ends within START_SECONDS (20):
 #   no-opengl-2  status 1 and exactly "OpenGL 2.0 nie jest wspierany" and an
@@ -21,13 +26,13 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: ci-viewer.sh links mingw|msvc|macos PROGRAM | start no-opengl-2|runs PROGRAM" >&2
+  echo "usage: ci-viewer.sh links mingw|msvc|macos|macos-static PROGRAM | start no-opengl-2|runs PROGRAM" >&2
   exit 2
 }
 [[ $# -eq 3 ]] || usage
 action=$1 kind=$2
 case $action/$kind in
-  links/mingw | links/msvc | links/macos | start/no-opengl-2 | start/runs) ;;
+  links/mingw | links/msvc | links/macos | links/macos-static | start/no-opengl-2 | start/runs) ;;
   *) usage ;;
 esac
 cd "$(dirname "$3")"
@@ -42,7 +47,7 @@ dependencies() {
     # -dependents, not /dependents: MSYS bash would turn /dependents into a path.
     msvc) dumpbin -nologo -dependents "$program" | tr -d '\r' |
             sed -n 's/^[[:space:]]*\([^[:space:]]*\.[dD][lL][lL]\)[[:space:]]*$/\1/p' ;;
-    macos) otool -L "$program" | tail -n +2 | sed -e 's/^[[:space:]]*//' -e 's/ (compatibility version .*//' ;;
+    macos | macos-static) "${OTOOL:-otool}" -L "$program" | tail -n +2 | sed -e 's/^[[:space:]]*//' -e 's/ (compatibility version .*//' ;;
   esac
 }
 
@@ -68,6 +73,10 @@ acceptable() {
           /usr/lib/libc++.1.dylib | /usr/lib/libSystem.B.dylib | "$brew_prefix"/*/libGLEW.*.dylib) return 0 ;;
       esac
       return 1 ;;
+    macos-static)
+      # A path that climbs out of them (/usr/lib/../local/...) is not theirs.
+      case $1 in */../*) return 1 ;; /System/Library/* | /usr/lib/*) return 0 ;; esac
+      return 1 ;;
   esac
 }
 
@@ -76,8 +85,11 @@ links() {
   local required
   case $kind in
     mingw | msvc) required=(opengl32.dll) ;;
-    macos) required=(/System/Library/Frameworks/OpenGL.framework/* /System/Library/Frameworks/GLUT.framework/*)
-      brew_prefix=$(brew --prefix) ;;
+    macos | macos-static)
+      # Quoted: on a Mac these folders exist, and the shell would put their
+      # contents in the list in place of the patterns.
+      required=('/System/Library/Frameworks/OpenGL.framework/*' '/System/Library/Frameworks/GLUT.framework/*')
+      [[ $kind == macos-static ]] || brew_prefix=$(brew --prefix) ;;
   esac
   local list
   list=$(dependencies)

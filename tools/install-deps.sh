@@ -5,7 +5,8 @@
 # hardening checks (clang with its sanitizer and libFuzzer runtimes,
 # valgrind), the benchmarks (glxinfo names their renderer), zink's Vulkan
 # driver, Khronos's reference shader compiler, and llvm-nm and Ninja for the
-# portability checks;
+# portability checks, with LLVM's Mach-O linker, otool and lipo for the
+# macOS packaging's checks;
 # --windows those of the Windows build and its check here (the MinGW-w64
 # cross compiler, Wine); --pictures the animated-PNG assembler that
 # make-pictures.sh uses; --web Emscripten, which builds the web page, and
@@ -24,7 +25,7 @@ packages=(
 )
 for option in "$@"; do
   case $option in
-    --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev mesa-utils mesa-vulkan-drivers glslang-tools llvm ninja-build) ;;
+    --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev mesa-utils mesa-vulkan-drivers glslang-tools llvm lld ninja-build) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
     --pictures) packages+=(apngasm) ;;
     --web)
