@@ -5,7 +5,7 @@
 //
 // Every engine's adapter offers the same small interface, which the tests
 // use through the functions below:
-//   launchBrowser({ webgl, scale, args }) -> { newPage(), close() }
+//   launchBrowser({ webgl, scale, args, prefs }) -> { newPage(), close() }
 //     webgl: undefined (the engine's normal WebGL), 'none' (no WebGL at all)
 //            or 'webgl1' (WebGL 1 only, no WebGL 2); every engine honours
 //            both, each in its own way (see its adapter);
@@ -13,7 +13,10 @@
 //            as it would render for a high-density screen (Chromium's
 //            deviceScaleFactor, Firefox's layout.css.devPixelsPerPx,
 //            WebKitGTK's GDK_SCALE);
-//     args:  further command-line arguments for the engine itself.
+//     args:  further command-line arguments for the engine itself;
+//     prefs: Firefox's preferences (about:config's names to values), set
+//            over the adapter's own; Chromium and WebKit have nothing of
+//            the kind and refuse any, rather than run without them.
 //   newPage() -> a blank page with goto(url), evaluate(fn, arg),
 //     waitForFunction(fn, arg, { timeout }), title(), keyboard.press(key)
 //     (Playwright's key names, "Shift+Q" for a chord), waitForTimeout(ms),

@@ -9,7 +9,7 @@
 // see them.
 import { chromium } from 'playwright-core';
 
-import { browserPath, listenedPage } from './shared.mjs';
+import { browserPath, listenedPage, refusePrefs } from './shared.mjs';
 
 export const needsConsoleRecorder = false;
 
@@ -21,7 +21,8 @@ const webglArgs = { none: ['--disable-webgl'], webgl1: ['--disable-webgl2'] };
 
 // Without a GPU WebGL runs on SwiftShader, which Chrome 144 and later use
 // only when asked: the tests load nothing but our own page.
-export async function launchBrowser({ webgl, scale = 1, args = [] } = {}) {
+export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } = {}) {
+  refusePrefs('Chromium', prefs);
   const browser = await chromium.launch({
     executablePath: browserPath('EMBOSS_CHROMIUM', browserPaths),
     args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', ...(webglArgs[webgl] ?? []), ...args],

@@ -7,7 +7,8 @@
 // launchBrowser's webgl is honoured with the prefs webgl.disabled (none) and
 // webgl.enable-webgl2 = false (webgl1); its scale with the pref
 // layout.css.devPixelsPerPx, which makes Firefox render every CSS pixel as
-// that many device pixels, as on a high-density screen. args go to firefox.
+// that many device pixels, as on a high-density screen. args go to firefox;
+// prefs (name to value, as about:config has them) are set over these.
 //
 // The console reaches the tests through BiDi's log events. WebGL's own
 // warnings do not: Firefox shows them in its web console only, so there a
@@ -22,7 +23,7 @@ const browserPaths = ['/usr/bin/firefox-esr', '/usr/bin/firefox'];
 
 const webglPrefs = { none: { 'webgl.disabled': true }, webgl1: { 'webgl.enable-webgl2': false } };
 
-export async function launchBrowser({ webgl, scale = 1, args = [] } = {}) {
+export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } = {}) {
   const display = await startDisplay(scale);
   let browser;
   try {
@@ -31,7 +32,7 @@ export async function launchBrowser({ webgl, scale = 1, args = [] } = {}) {
       executablePath: browserPath('EMBOSS_FIREFOX', browserPaths),
       headless: true,
       env: { ...process.env, DISPLAY: display.name },
-      extraPrefsFirefox: { 'layout.css.devPixelsPerPx': String(scale), ...webglPrefs[webgl] },
+      extraPrefsFirefox: { 'layout.css.devPixelsPerPx': String(scale), ...webglPrefs[webgl], ...prefs },
       // Older ESRs cannot set a viewport through BiDi; the window's own
       // size is kept.
       defaultViewport: null,

@@ -80,6 +80,14 @@ export async function startDisplay(scale = 1) {
   return { name: `:${number}`, close: () => xvfb.end() };
 }
 
+// For the engines without Firefox's preferences: a caller that asked for one
+// would otherwise test or measure something else than it meant to.
+export function refusePrefs(engine, prefs) {
+  const names = Object.keys(prefs);
+  if (names.length > 0)
+    throw new Error(`${engine} has no preferences to set (${names.join(', ')}); they are Firefox's`);
+}
+
 // The browser the environment variable `variable` names, else the first of
 // `paths` installed.
 export function browserPath(variable, paths) {

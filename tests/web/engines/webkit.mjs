@@ -21,7 +21,7 @@
 // canvas with readPixels instead.
 import net from 'node:net';
 
-import { splitChord, startDisplay, startTracked } from './shared.mjs';
+import { refusePrefs, splitChord, startDisplay, startTracked } from './shared.mjs';
 
 export const needsConsoleRecorder = true;
 
@@ -67,7 +67,8 @@ async function newSession(base, args) {
   }
 }
 
-export async function launchBrowser({ webgl, scale = 1, args = [] } = {}) {
+export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } = {}) {
+  refusePrefs('WebKit', prefs);
   const display = await startDisplay(scale);
   const port = await freePort();
   const env = { ...process.env, DISPLAY: display.name, GDK_BACKEND: 'x11', GDK_SCALE: String(scale) };
