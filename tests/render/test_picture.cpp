@@ -614,32 +614,50 @@ TEST_F(Picture, NoFaceInViewIsBlackOrBlownOut)
     }
 }
 
+// The largest difference in any channel between two pixels.
+int channelDifference(const Frame& a, const Frame& b, int x, int y)
+{
+    int worst = 0;
+    for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(int(a.at(x, y, c)) - int(b.at(x, y, c))));
+    return worst;
+}
+
 // The shipped images at angle 0, against the stored reference frame. Within
-// 3 levels per channel on 99.9 % of the pixels, and never more than 48 off:
-// room for another rasteriser's rounding, none for a changed picture.
+// 3 levels per channel on 99.9 % of the pixels, and never more than 48 off
+// but on the outline itself: room for another rasteriser's rounding, none
+// for a changed picture. Where a pixel's centre lies on the cube's outline
+// (within 0.1 pixel), each rasteriser's rule for such ties decides whether
+// it is cube or background, so it may differ by anything (softpipe at
+// 800 x 800: 16 such pixels, up to 203 levels); such pixels still count
+// towards the 0.1 %.
 void expectMatchesReferenceFrame(const Frame& frame, const char* referenceFile, const std::string& renderer)
 {
     Frame reference;
     ASSERT_TRUE(loadPng(referenceFile, &reference)) << referenceFile;
     ASSERT_EQ(reference.width, frame.width);
     ASSERT_EQ(reference.height, frame.height);
-    int beyondSmall = 0, largest = 0;
-    for (size_t i = 0; i < frame.rgb.size(); i += 3) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(int(static_cast<unsigned char>(frame.rgb[i + c])) -
-                                             int(static_cast<unsigned char>(reference.rgb[i + c]))));
-        beyondSmall += worst > 3;
-        largest = std::max(largest, worst);
+    const Hull hull = projectedHull(0, frame.width, frame.height);
+    int beyondSmall = 0, largest = 0, largestOffOutline = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const int worst = channelDifference(frame, reference, x, y);
+            beyondSmall += worst > 3;
+            largest = std::max(largest, worst);
+            if (std::abs(hull.depthInside(x + 0.5, y + 0.5)) > 0.1)
+                largestOffOutline = std::max(largestOffOutline, worst);
+        }
     }
     const int pixels = frame.width * frame.height;
     // The margins each driver leaves, to be quoted beside its name.
     ::testing::Test::RecordProperty("largest_difference", largest);
+    ::testing::Test::RecordProperty("largest_difference_off_the_outline", largestOffOutline);
     ::testing::Test::RecordProperty("pixels_beyond_3_levels", beyondSmall);
-    std::printf("reference frame %d x %d on %s: largest difference %d levels, %d of %d pixels beyond 3 levels\n",
-                frame.width, frame.height, renderer.c_str(), largest, beyondSmall, pixels);
+    std::printf("reference frame %d x %d on %s: largest difference %d levels, %d off the outline; "
+                "%d of %d pixels beyond 3 levels\n",
+                frame.width, frame.height, renderer.c_str(), largest, largestOffOutline, beyondSmall, pixels);
     EXPECT_LE(beyondSmall, pixels / 1000);
-    EXPECT_LE(largest, 48);
+    EXPECT_LE(largestOffOutline, 48);
 }
 
 TEST_F(Picture, ShippedDataAtAngleZeroMatchesTheReferenceFrame)
