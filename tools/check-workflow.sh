@@ -161,11 +161,11 @@ if command -v clang >/dev/null && [[ -x $llvm_bin/ld64.lld && -x $llvm_bin/llvm-
     program=$(mach_o "${label//[^a-z0-9]/-}" "$arch" "$macos" "$loads")
     rm -rf "$EMBOSS_DIST"
     if [[ $refusal == - ]]; then
-      expect pass "macOS download: $label" -- env EMBOSS_MACOS_PROGRAM="$program" tools/package-macos.sh vcheck arm64
+      expect pass "macOS download: $label" -- env EMBOSS_MACOS_PROGRAM="$program" tools/package-macos.sh arm64 vcheck
       cmp -s "$program" "$EMBOSS_DIST/emboss-cube-check-macos-arm64/emboss-cube" ||
         fail "macOS download: $label: the unpacked zip does not hold the program given"
     else
-      expect fail "macOS download: $label" "$refusal" -- env EMBOSS_MACOS_PROGRAM="$program" tools/package-macos.sh vcheck arm64
+      expect fail "macOS download: $label" "$refusal" -- env EMBOSS_MACOS_PROGRAM="$program" tools/package-macos.sh arm64 vcheck
       [[ ! -e $zip ]] || fail "macOS download: $label: refused, yet $zip was left"
     fi
   done

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# package-macos.sh VERSION arm64|x86_64
+# package-macos.sh arm64|x86_64 [VERSION]
 # The macOS download, made by the release workflow on a Mac of that
 # architecture (macos-15 is arm64, macos-15-intel x86_64):
 # dist/emboss-cube-VERSION-macos-ARCH.zip, holding emboss-cube and its four
 # run-time files, and the same unpacked into dist/emboss-cube-VERSION-macos-ARCH/
-# (a leading v of VERSION is dropped).
+# (VERSION named as tools/package.sh names it).
 # The program must run on a Mac that has never seen Homebrew: GLEW is linked
 # in, compiled here from the source that Homebrew's formula downloads (and
-# checks against its SHA-256), since Homebrew's glew installs only a library
-# to load at run time. It is built for macOS 11 and later, the first on
-# Apple silicon. No zip is made unless the program loads nothing outside
+# checks against its SHA-256). Homebrew's glew does install a static
+# lib/libGLEW.a beside lib/libGLEW.dylib, but its bottle is compiled for the
+# Mac it is poured on (macOS 15 on both runners), and the program is built
+# for macOS 11 and later, the first on Apple silicon. No zip is made unless the program loads nothing outside
 # /System/Library and /usr/lib (tools/ci-viewer.sh links macos-static), is
 # for ARCH alone and asks for macOS 11 and no later; the zip must then hold
 # exactly those five files, and the program must still be executable once
@@ -20,15 +21,15 @@
 # its own in place of dist/. Written for bash 3.2 as well, macOS's own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source tools/zip-contents.sh
+source tools/downloads.sh
 
 usage() {
-  echo "usage: package-macos.sh VERSION arm64|x86_64" >&2
+  echo "usage: package-macos.sh arm64|x86_64 [VERSION]" >&2
   exit 2
 }
-[[ $# -eq 2 && -n $1 ]] || usage
-version=${1#v}
-arch=$2
+[[ $# -eq 1 || $# -eq 2 ]] || usage
+arch=$1
+version=$(version_name "${2:-}")
 case $arch in arm64 | x86_64) ;; *) usage ;; esac
 minimum_macos=11.0
 root=$PWD

@@ -1,0 +1,49 @@
+# Sourced by tools/package.sh, tools/package-macos.sh and
+# tools/release-files.sh (so bash 3.2 as well): how the downloads are named,
+# what each must hold, and the check that it holds exactly that.
+
+# The files the viewer reads from its folder at start-up.
+runtime_files="emboss_mapping.vert emboss_mapping.frag tex0.tga tex1.tga"
+
+# version_name [VERSION]: the version in the downloads' names: VERSION, or
+# what git describe says of the checkout ("unversioned" outside one),
+# without a leading v.
+version_name() {
+  local version=${1:-}
+  [[ -n $version ]] || version=$(git describe --tags --always --dirty 2>/dev/null || echo unversioned)
+  echo "${version#v}"
+}
+
+# holds_exactly WHAT HAVE WANT: fails, listing both, unless the lines of
+# HAVE, what WHAT holds, are the lines of WANT in any order.
+holds_exactly() {
+  local have want
+  have=$(echo "$2" | LC_ALL=C sort)
+  want=$(echo "$3" | LC_ALL=C sort)
+  if [[ $have != "$want" ]]; then
+    echo "$1 holds:" >&2
+    echo "$have" | sed 's/^/  /' >&2
+    echo "where it should hold exactly:" >&2
+    echo "$want" | sed 's/^/  /' >&2
+    return 1
+  fi
+}
+
+# zip_holds ZIP FILE...: fails, listing both, unless ZIP holds exactly the
+# FILEs, each at its top level: nothing missing, no folder, nothing extra.
+zip_holds() {
+  local zip=$1 have
+  shift
+  have=$(cmake -E tar tf "$zip") || return 1
+  holds_exactly "$zip" "$have" "$(printf '%s\n' "$@")" || return 1
+  echo "$zip: $*"
+}
+
+# unpack ZIP FOLDER: FOLDER emptied, then ZIP unpacked into it as a user would.
+unpack() {
+  local zip
+  zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+  rm -rf "$2"
+  mkdir -p "$2"
+  (cd "$2" && cmake -E tar xf "$zip")
+}

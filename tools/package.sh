@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# package.sh [VERSION]
+# Makes every download that can be made on Linux, named by VERSION (what
+# git describe says of the checkout unless given, "unversioned" outside a
+# git checkout; a leading v is dropped), in dist/:
+#   emboss-cube-VERSION-windows-x64.zip  emboss-cube.exe and its four run-time files
+#   emboss-cube-VERSION-web.zip          the web page
+# and checks each before it is put there: the Windows program unpacked from
+# its zip through the viewer's black-box tests under Wine
+# (tools/windows-check.sh), the page unpacked from its zip (build-web/page/,
+# which the release publishes to GitHub Pages) through the browser tests in
+# three engines (tools/test-web.sh), and both zips' lists of files against
+# what the program needs. The test command runs this for its Windows and web
+# checks; the release workflow runs it with the tag.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/downloads.sh
+version=$(version_name "${1:-}")
+
+tools/install-deps.sh --test --windows
+tools/windows-check.sh
+zip_holds build-windows/emboss-cube-windows-x64.zip emboss-cube.exe $runtime_files
+tools/test-web.sh
+zip_holds build-web/emboss-cube-web.zip index.html page.js emboss-cube.js emboss-cube.wasm $runtime_files
+
+mkdir -p dist
+cp build-windows/emboss-cube-windows-x64.zip "dist/emboss-cube-$version-windows-x64.zip"
+cp build-web/emboss-cube-web.zip "dist/emboss-cube-$version-web.zip"
+echo "Downloads: dist/emboss-cube-$version-windows-x64.zip, dist/emboss-cube-$version-web.zip"
