@@ -37,54 +37,38 @@ set(gl_driver_environment_zink
   LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink XDG_RUNTIME_DIR=${zink_runtime_dir}
   MESA_SHADER_CACHE_DISABLE=true EMBOSS_WINDOW_READS_BLACK=1)
 
-# Sets ENVIRONMENT on `tests`, the CTest-side list of tests that
-# gtest_discover_tests adds. Given in its PROPERTIES, a list is handed on as
-# separate arguments, which leaves ENVIRONMENT one variable and turns the
-# rest into property names; a file of our own, read after the one that adds
-# the tests, sets it whole.
-function(set_environment_of_tests name tests environment)
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  file(WRITE ${file}
-    "if(NOT \"${tests}\" STREQUAL \"\")\n"
-    "  set_tests_properties(${tests} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
-endfunction()
-
-# The tests of `target` as <prefix>.<driver>.<Suite>.<Test>, once for each
-# driver named after `timeout`.
-function(discover_on_gl_drivers target prefix timeout)
-  foreach(driver IN LISTS ARGN)
-    gtest_discover_tests(${target}
-      TEST_PREFIX ${prefix}.${driver}.
-      TEST_LIST ${target}_${driver}_TESTS
-      DISCOVERY_MODE PRE_TEST
-      NO_PRETTY_VALUES
-      PROPERTIES TIMEOUT ${timeout})
-    # The expectation first: a list cut short would still hold the check,
-    # which then refuses the default driver.
-    set_environment_of_tests(${target}_${driver} "\${${target}_${driver}_TESTS}"
-      "EMBOSS_EXPECT_RENDERER=${driver};${gl_driver_environment_${driver}}")
-  endforeach()
-endfunction()
-
-# Sets `property` to `value` on the tests of `target` on `driver` whose
-# names match `pattern` and, if a fifth argument is given, do not match it.
-# Labels set this way add to those set before and to the folder's.
-function(set_property_of_tests_on_gl_driver target driver pattern property value)
-  set(except "^$")  # no test is named ""
-  if(ARGC GREATER 5)
-    set(except "${ARGV5}")
+# One CTest test, `name`, that runs `target` once on `driver` over the
+# Google Test filter `filter`, labelled LABELS, with CTest's TIMEOUT (each
+# test keeps its own time limits; CTest's is for a hang). The program's tests
+# share one process and one virtual display: a display takes about a third
+# of a second to start, more than most of these tests take, so a CTest test
+# per Google Test would spend most of the run starting displays. SHARDS n
+# makes n such tests, name.1 to name.n, each running every n-th test of the
+# filter (Google Test's own sharding), so that two cores share a long group.
+# A group that runs no test at all, as after a renamed suite, fails.
+function(add_gl_test_group name target driver filter)
+  cmake_parse_arguments(PARSE_ARGV 4 group "" "SHARDS;TIMEOUT" "LABELS")
+  if(NOT group_SHARDS)
+    set(group_SHARDS 1)
   endif()
-  string(MAKE_C_IDENTIFIER "${target}_${driver}_${property}_${value}" name)
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}.cmake)
-  file(WRITE ${file}
-    "foreach(test IN LISTS ${target}_${driver}_TESTS)\n"
-    "  if(test MATCHES [==[${pattern}]==] AND NOT test MATCHES [==[${except}]==])\n"
-    "    set_tests_properties(\"\${test}\" PROPERTIES ${property} [==[${value}]==])\n"
-    "  endif()\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  set(environment "EMBOSS_EXPECT_RENDERER=${driver};${gl_driver_environment_${driver}}")
+  foreach(shard RANGE 1 ${group_SHARDS})
+    set(test ${name})
+    set(shard_environment ${environment})
+    if(group_SHARDS GREATER 1)
+      set(test ${name}.${shard})
+      math(EXPR index "${shard} - 1")
+      list(APPEND shard_environment GTEST_TOTAL_SHARDS=${group_SHARDS} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${test} COMMAND ${target} --gtest_filter=${filter})
+    set_tests_properties(${test} PROPERTIES
+      TIMEOUT ${group_TIMEOUT}
+      ENVIRONMENT "${shard_environment}"
+      FAIL_REGULAR_EXPRESSION "=] 0 tests from")
+    if(group_LABELS)
+      set_tests_properties(${test} PROPERTIES LABELS "${group_LABELS}")
+    endif()
+  endforeach()
 endfunction()
 
 # The renderer check must be able to fail: asked for softpipe while llvmpipe

@@ -552,7 +552,41 @@ std::vector<StartupCase> startupCases()
         fails("ImagePathIsAFifoWithoutWriter", [](const TempDir& d) { replaceWithFifo(d, colourFile); },
               textureMessage),
 
-        // Every kind of image the reader refuses.
+        // An image the reader refuses, one cut short, and a header promising
+        // gigabytes on a file of a few bytes; the other crafted images are in
+        // craftedImageCases().
+        badImage("BumpMapRunLengthEncoded", bumpFile, runLengthEncodedTga()),
+        badImage("ImageOneByteShort", colourFile, small.substr(0, small.size() - 1)),
+        badImage("ImageHuge24BitOnTinyFile", colourFile, tgaFile(65535, 65535, 24, "\x01\x02\x03\x04")),
+        fails("BumpMapTensOfMegabytesOfJunk",
+              [](const TempDir& d) { put(d, bumpFile, repeatedTo("junk bytes ", tensOfMegabytes)); },
+              textureMessage),
+
+        // Valid images the reader must take whole.
+        runs("ImageOddWidth24Bit",
+             [](const TempDir& d) { put(d, colourFile, tgaFile(3, 5, 24, std::string(45, '\x7f'))); }),
+        runs("ImageTensOfMegabytes",
+             [](const TempDir& d) { put(d, colourFile, tgaFile(4096, 2560, 32, std::string(40u << 20, '\x33'))); },
+             true),
+
+        // OpenGL 2.0 is checked before any file is looked for.
+        failsWithoutOpenGl2("NoOpenGl2", [](const TempDir&) {}),
+        failsWithoutOpenGl2("NoOpenGl2AndNoFiles",
+                            [](const TempDir& d) {
+                                for (const char* name : {vertFile, fragFile, colourFile, bumpFile})
+                                    remove(d, name);
+                            }),
+    };
+}
+
+// Every other kind of image the reader refuses, and every read it can be cut
+// short at. The reader's unit tests, in the quick run, refuse every such
+// header and every cut length; these rows check that the whole program
+// reports them alike, and are left to the hardening run.
+std::vector<StartupCase> craftedImageCases()
+{
+    const std::string small = smallTga();
+    return {
         badHeader("ImageIdLength1", 0, 1),
         badHeader("ImageColourMapType1", 1, 1),
         badHeader("ImageType1ColourMapped", 2, 1),
@@ -575,16 +609,11 @@ std::vector<StartupCase> startupCases()
             bytes[2] = 10;
             return bytes;
         }()),
-        // A real run-length packet, not only the type byte.
-        badImage("BumpMapRunLengthEncoded", bumpFile, runLengthEncodedTga()),
-
-        // Cut short at every read.
         badImage("ImageEmpty", colourFile, ""),
         badImage("ImageCutInsideFirstTwelveBytes", colourFile, small.substr(0, 11)),
         badImage("ImageCutAfterFirstTwelveBytes", colourFile, small.substr(0, 12)),
         badImage("ImageCutInsideHeader", colourFile, small.substr(0, 17)),
         badImage("ImageHeaderOnly", colourFile, small.substr(0, 18)),
-        badImage("ImageOneByteShort", colourFile, small.substr(0, small.size() - 1)),
         fails("ShippedImageOneByteShort",
               [](const TempDir& d) {
                   const std::string bytes = readFile(d.file(colourFile));
@@ -592,29 +621,9 @@ std::vector<StartupCase> startupCases()
               },
               textureMessage),
         badImage("BumpMapCutInsideHeader", bumpFile, small.substr(0, 17)),
-        // A header promising gigabytes on a file of a few bytes.
-        badImage("ImageHuge24BitOnTinyFile", colourFile, tgaFile(65535, 65535, 24, "\x01\x02\x03\x04")),
         badImage("ImageHuge32BitOnTinyFile", colourFile, tgaFile(65535, 65535, 32, "\x01\x02\x03\x04")),
         // Not an image at all.
         badImage("ImageIsText", colourFile, std::string("not an image\0but text", 21)),
-        fails("BumpMapTensOfMegabytesOfJunk",
-              [](const TempDir& d) { put(d, bumpFile, repeatedTo("junk bytes ", tensOfMegabytes)); },
-              textureMessage),
-
-        // Valid images the reader must take whole.
-        runs("ImageOddWidth24Bit",
-             [](const TempDir& d) { put(d, colourFile, tgaFile(3, 5, 24, std::string(45, '\x7f'))); }),
-        runs("ImageTensOfMegabytes",
-             [](const TempDir& d) { put(d, colourFile, tgaFile(4096, 2560, 32, std::string(40u << 20, '\x33'))); },
-             true),
-
-        // OpenGL 2.0 is checked before any file is looked for.
-        failsWithoutOpenGl2("NoOpenGl2", [](const TempDir&) {}),
-        failsWithoutOpenGl2("NoOpenGl2AndNoFiles",
-                            [](const TempDir& d) {
-                                for (const char* name : {vertFile, fragFile, colourFile, bumpFile})
-                                    remove(d, name);
-                            }),
     };
 }
 
@@ -703,10 +712,13 @@ TEST_P(Startup, EndsWithExactlyItsOutputAndStatus)
     EXPECT_LT(outcome.seconds, std::chrono::duration<double>(limit).count()) << describe(outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Startup, ::testing::ValuesIn(startupCases()),
-                         [](const ::testing::TestParamInfo<StartupCase>& param) {
-                             return std::string(param.param.name);
-                         });
+std::string caseName(const ::testing::TestParamInfo<StartupCase>& param)
+{
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Startup, ::testing::ValuesIn(startupCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(CraftedImages, Startup, ::testing::ValuesIn(craftedImageCases()), caseName);
 
 } // namespace
 
