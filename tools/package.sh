@@ -15,13 +15,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/downloads.sh
+source tools/phase.sh
 version=$(version_name "${1:-}")
 
-tools/install-deps.sh --test --windows
-tools/windows-check.sh
-zip_holds build-windows/emboss-cube-windows-x64.zip emboss-cube.exe $runtime_files
-tools/test-web.sh
-zip_holds build-web/emboss-cube-web.zip index.html page.js emboss-cube.js emboss-cube.wasm $runtime_files
+tools/install-deps.sh --test --windows --web
+windows_zip() {
+  phase "Windows zip, under Wine" tools/windows-check.sh
+  zip_holds build-windows/emboss-cube-windows-x64.zip emboss-cube.exe $runtime_files
+}
+web_zip() {
+  phase "web zip, in 3 engines" tools/test-web.sh
+  zip_holds build-web/emboss-cube-web.zip index.html page.js emboss-cube.js emboss-cube.wasm $runtime_files
+}
+# The viewer's tests under Wine run one program at a time, and the browsers
+# draw at the display's 60 frames a second: each leaves much of a core
+# free, so the two checks run side by side.
+side_by_side windows_zip web_zip
 
 mkdir -p dist
 cp build-windows/emboss-cube-windows-x64.zip "dist/emboss-cube-$version-windows-x64.zip"

@@ -7,6 +7,11 @@
 # OpenGL driver and the X libraries are suppressed by tests/sanitizer/,
 # which names only those libraries. The soak is left out: AddressSanitizer
 # holds freed memory back on purpose, so resident memory grows by design.
+# So are the runs on softpipe and zink (label other-drivers): the sanitizers
+# watch our code, which takes the same paths on every Mesa driver (they
+# share Mesa's GLSL compiler and its OpenGL front end, and the tests expect
+# each driver's own report), so llvmpipe's run covers it; the plain suite
+# runs all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --test
@@ -22,4 +27,4 @@ export ASAN_OPTIONS="detect_leaks=1:exitcode=86:halt_on_error=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=86"
 export LD_PRELOAD="$root/build-asan/libkeep_loaded.so"
-ctest --test-dir build-asan --output-on-failure -j 2 -LE soak "$@"
+ctest --test-dir build-asan --output-on-failure -j 2 -LE "soak|other-drivers" "$@"

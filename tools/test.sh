@@ -6,13 +6,19 @@
 # the Windows zip, its program under Wine, and the web page's zip, unpacked
 # and tested in Chromium, Firefox and WebKit), and last the whole test suite
 # as built for use (tests that need a display start their own virtual one).
+# Each phase prints its time as it ends, and all of them are listed at the
+# end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh --test --windows
-tools/check-workflow.sh
-tools/build.sh
-tools/fuzz.sh 30
-EMBOSS_BUILD_DIR=build tools/leak-check.sh 300
-tools/test-sanitized.sh
-tools/package.sh
-ctest --test-dir build --output-on-failure -j 2
+source tools/phase.sh
+phase "packages" tools/install-deps.sh --test --windows
+phase "workflow checks" tools/check-workflow.sh
+phase "build" tools/build.sh
+# The fuzzers and valgrind keep one core busy each: side by side.
+fuzzing() { tools/fuzz.sh 30; }
+leak_check() { EMBOSS_BUILD_DIR=build tools/leak-check.sh 300; }
+phase "fuzzing + leak check" side_by_side fuzzing leak_check
+phase "sanitized suite" tools/test-sanitized.sh
+phase "downloads (package.sh)" tools/package.sh
+phase "test suite" ctest --test-dir build --output-on-failure -j 2
+phase_summary

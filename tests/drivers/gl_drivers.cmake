@@ -45,11 +45,15 @@ set(gl_driver_environment_zink
 # per Google Test would spend most of the run starting displays. SHARDS n
 # makes n such tests, name.1 to name.n, each running every n-th test of the
 # filter (Google Test's own sharding), so that two cores share a long group.
-# A group that runs no test at all, as after a renamed suite, fails.
+# A group that runs no test at all, as after a renamed suite, fails. Groups
+# on a driver other than the default are labelled other-drivers as well.
 function(add_gl_test_group name target driver filter)
   cmake_parse_arguments(PARSE_ARGV 4 group "" "SHARDS;TIMEOUT" "LABELS")
   if(NOT group_SHARDS)
     set(group_SHARDS 1)
+  endif()
+  if(NOT driver STREQUAL gl_default_driver)
+    list(APPEND group_LABELS other-drivers)
   endif()
   set(environment "EMBOSS_EXPECT_RENDERER=${driver};${gl_driver_environment_${driver}}")
   foreach(shard RANGE 1 ${group_SHARDS})
