@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # test-web.sh: builds the web page into build-web/ and runs its tests in
-# three engines, one after another (ctest -L web; 2 to 2½ minutes on two
+# three engines, one after another (ctest -L web; about 3½ minutes on two
 # cores): Debian's chromium, headless, through playwright-core; Firefox ESR
 # through puppeteer-core; WebKitGTK's MiniBrowser through WebKitWebDriver.
 # Firefox and WebKit start a virtual X display of their own. Installs what
