@@ -1,5 +1,5 @@
-# Sourced by tools/package.sh, tools/package-macos.sh and
-# tools/release-files.sh (so bash 3.2 as well): how the downloads are named,
+# Sourced by tools/package.sh, tools/package-macos.sh, tools/release-files.sh
+# and tools/windows-check.sh (so bash 3.2 as well): how the downloads are named,
 # what each must hold, and the check that it holds exactly that.
 
 # The files the viewer reads from its folder at start-up.

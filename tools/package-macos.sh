@@ -10,11 +10,11 @@
 # checks against its SHA-256). Homebrew's glew does install a static
 # lib/libGLEW.a beside lib/libGLEW.dylib, but its bottle is compiled for the
 # Mac it is poured on (macOS 15 on both runners), and the program is built
-# for macOS 11 and later, the first on Apple silicon. No zip is made unless the program loads nothing outside
-# /System/Library and /usr/lib (tools/ci-viewer.sh links macos-static), is
-# for ARCH alone and asks for macOS 11 and no later; the zip must then hold
-# exactly those five files, and the program must still be executable once
-# unpacked.
+# for macOS 11 and later, the first on Apple silicon. No zip is made unless
+# the program loads nothing outside /System/Library and /usr/lib
+# (tools/ci-viewer.sh links macos-static), is for ARCH alone and asks for
+# macOS 11 and no later; the zip must then hold exactly those five files,
+# and the program must still be executable once unpacked.
 # EMBOSS_MACOS_PROGRAM=FILE packs FILE instead of building the viewer: how
 # tools/check-workflow.sh runs this on Linux, on stand-in programs, with
 # OTOOL and LIPO naming LLVM's otool and lipo and EMBOSS_DIST a folder of

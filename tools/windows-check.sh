@@ -7,13 +7,12 @@
 # Mesa's llvmpipe behind Wine's OpenGL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/downloads.sh
 tools/build-windows.sh
 tools/build.sh test_viewer shader-log >/dev/null
 
 unpacked=$PWD/build-windows/unpacked
-rm -rf "$unpacked"
-mkdir -p "$unpacked"
-(cd "$unpacked" && cmake -E tar xf ../emboss-cube-windows-x64.zip)
+unpack build-windows/emboss-cube-windows-x64.zip "$unpacked"
 
 # A Wine prefix of our own, made once (about 700 MB); Mono and Gecko are
 # never asked for, and Wine's own diagnostics stay off standard error.

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { frameAt, openPage, sharedBrowser, waitForFrames } from './harness.mjs';
+import { frameAt, framesDrawn, openPage, sharedBrowser, waitForFrames } from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
 const shared = sharedBrowser({ scale: 2 });
@@ -38,8 +38,7 @@ test('the drawing buffer follows a change of density', async () => {
     await page.evaluate((r) => { window.devicePixelRatio = r; }, ratio);
     const side = 400 * ratio;
     await page.waitForFunction((n) => document.getElementById('canvas').width === n, side, { timeout: 10000 });
-    const frames = await page.evaluate(() => Module.ccall('webFramesDrawn', 'number'));
-    await waitForFrames(page, frames + 2);
+    await waitForFrames(page, (await framesDrawn(page)) + 2);
     assert.deepEqual(await canvasSize(page),
       { width: side, height: side, shownWidth: 400, shownHeight: 400, ratio }, `ratio ${ratio}`);
   }
