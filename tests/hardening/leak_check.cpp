@@ -51,17 +51,19 @@ TEST(LeakCheck, ViewerUnderMemcheckHasNoDefectOfItsOwn)
     // The angle after n frames is n x 0.05 degrees, give or take rounding.
     const float target = float(frames) * 0.05f - 0.025f;
     const auto started = std::chrono::steady_clock::now();
-    const auto deadline = started + 20min;
     float degrees = 0;
-    while ((!spin.read(&degrees) || degrees < target) && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(viewer.running()) << describe(viewer.wait(1s)) << readFile(log);
-        std::this_thread::sleep_for(200ms);
+    {
+        const GuardedWait drawing(guard::memcheckFrames);
+        while ((!spin.read(&degrees) || degrees < target) && !drawing.expired()) {
+            ASSERT_TRUE(viewer.running()) << describe(viewer.end()) << readFile(log);
+            std::this_thread::sleep_for(200ms);
+        }
     }
     ASSERT_GE(degrees, target) << "too few frames before the deadline";
     const double drawing = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     ASSERT_TRUE(typeEscapeIntoViewer());
-    const Outcome outcome = viewer.wait(10min);
+    const Outcome outcome = viewer.wait(guard::memcheckExit);
     ASSERT_TRUE(outcome.exited) << describe(outcome);
     const std::string text = readFile(log);
     EXPECT_EQ(outcome.status, 0) << (outcome.status == memcheckFound ? "memcheck found a defect that is not the driver's"

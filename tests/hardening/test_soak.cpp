@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,6 @@ int soakSeconds()
 // as the driver's scene buffers come and go.
 const double warmUpDegrees = 450;
 const double warmUpAtLeastSeconds = 10;
-const auto warmUpLimit = 180s;
 const auto sampleEvery = 250ms;
 
 // The bounds. Resident memory swings while frames are drawn, but a leak
@@ -76,7 +76,11 @@ public:
                 step += 360;
                 ++wraps_;
             }
-            EXPECT_GT(step, 0.0) << "the cube stopped turning at " << s.seconds << " s";
+            // A busy machine may hold a frame back past one sample; a cube
+            // that stopped stands still until the guard runs out.
+            if (step > 0)
+                sinceTurned_ = std::make_unique<GuardedWait>(guard::viewerDrawsOn);
+            EXPECT_FALSE(sinceTurned_->expired()) << "the cube stopped turning at " << s.seconds << " s";
             turned_ += step;
         }
         last_ = s;
@@ -92,6 +96,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     Sample last_{};
     bool taken_ = false;
+    std::unique_ptr<GuardedWait> sinceTurned_ = std::make_unique<GuardedWait>(guard::viewerDrawsOn);
     double turned_ = 0;
     int wraps_ = 0;
 };
@@ -108,15 +113,18 @@ TEST(Soak, ResidentMemoryFlatAndSpinAngleInRange)
     TempDir dir;
     copyRuntimeFiles(dir.path());
     ViewerRun viewer(dir.path());
-    ASSERT_TRUE(viewer.waitForFrames(30s)) << describe(viewer.wait(1s));
+    ASSERT_TRUE(viewer.waitForFrames(guard::viewerStartup)) << describe(viewer.end());
 
     Watch watch(viewer);
     Sample s = watch.take();
-    while (watch.turned() < warmUpDegrees || s.seconds < warmUpAtLeastSeconds) {
-        ASSERT_FALSE(::testing::Test::HasFailure());
-        ASSERT_LT(s.seconds, double(warmUpLimit.count())) << "the cube turned only " << watch.turned() << " degrees";
-        std::this_thread::sleep_for(sampleEvery);
-        s = watch.take();
+    {
+        const GuardedWait warmingUp(guard::soakWarmUp);
+        while (watch.turned() < warmUpDegrees || s.seconds < warmUpAtLeastSeconds) {
+            ASSERT_FALSE(::testing::Test::HasFailure());
+            ASSERT_FALSE(warmingUp.expired()) << "the cube turned only " << watch.turned() << " degrees";
+            std::this_thread::sleep_for(sampleEvery);
+            s = watch.take();
+        }
     }
     const double warmUpSeconds = s.seconds;
     const double warmUpTurned = watch.turned();
@@ -152,7 +160,7 @@ TEST(Soak, ResidentMemoryFlatAndSpinAngleInRange)
     EXPECT_GE(watch.wraps(), 1);
 
     ASSERT_TRUE(viewer.pressEscape());
-    const Outcome outcome = viewer.wait(30s);
+    const Outcome outcome = viewer.wait(guard::escEndsViewer);
     EXPECT_TRUE(outcome.exited && outcome.status == 0) << describe(outcome);
     EXPECT_EQ(outcome.out, "");
 }

@@ -2,6 +2,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -23,10 +24,10 @@ ViewerRun::ViewerRun(const std::string& folder, const Environment& environment)
 {
 }
 
-bool waitForFirstFrame(Process& viewer, SpinProbe& spin, std::chrono::milliseconds limit)
+bool waitForFirstFrame(Process& viewer, SpinProbe& spin, const HangGuard& guard)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline && viewer.running()) {
+    const GuardedWait waiting(guard);
+    while (!waiting.expired() && viewer.running()) {
         float degrees = 0;
         if (spin.read(&degrees) && degrees != 0)
             return true;
@@ -40,7 +41,8 @@ bool typeEscapeIntoViewer()
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    const Window window = waitForWindow(display, "Teksturowanie", 10000);
+    const GuardedWait waiting(guard::viewerStartup);
+    const Window window = waitForWindow(display, "Teksturowanie", int(waiting.left().count()));
     const bool typed = window != None && typeKey(display, window, XK_Escape);
     XCloseDisplay(display);
     return typed;

@@ -2,7 +2,6 @@
 // own, on the test program's private X display, watched from outside.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,8 +17,8 @@ bool typeEscapeIntoViewer();
 void copyRuntimeFiles(const std::string& folder);
 
 // Waits until the viewer has drawn at least one frame (its spin angle has
-// left 0); false if it ended or `limit` passed first.
-bool waitForFirstFrame(Process& viewer, SpinProbe& spin, std::chrono::milliseconds limit);
+// left 0); false if it ended or the guard's limit passed first.
+bool waitForFirstFrame(Process& viewer, SpinProbe& spin, const HangGuard& guard);
 
 class ViewerRun {
 public:
@@ -32,11 +31,12 @@ public:
     SpinProbe& spin() { return spin_; }
 
     // As waitForFirstFrame.
-    bool waitForFrames(std::chrono::milliseconds limit) { return waitForFirstFrame(process_, spin_, limit); }
+    bool waitForFrames(const HangGuard& guard) { return waitForFirstFrame(process_, spin_, guard); }
 
     bool pressEscape() { return typeEscapeIntoViewer(); }
 
-    Outcome wait(std::chrono::milliseconds limit) { return process_.wait(limit); }
+    Outcome wait(const HangGuard& guard) { return process_.wait(guard); }
+    Outcome end() { return process_.end(); }
 
 private:
     Process process_;

@@ -10,9 +10,9 @@
 #include <stb/stb_image_write.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
 
+#include "hang_guards.h"
 #include "shaders.h"
 #include "viewer.h"
 
@@ -99,9 +99,9 @@ void resizeWindow(int width, int height)
 {
     glutDisplayFunc(drawNothing);
     glutReshapeWindow(width, height);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const GuardedWait resizing(guard::windowResize);
     while (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (resizing.expired())
             throw std::runtime_error("the window did not take its new size");
         glutMainLoopEvent();
         usleep(1000);

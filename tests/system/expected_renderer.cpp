@@ -34,7 +34,7 @@ std::string rendererOfAChildProcess()
             if (renderer && write(reportFd, renderer, std::strlen(renderer)) < 0)
                 throw std::runtime_error("cannot report the renderer");
         },
-        std::chrono::seconds(20));
+        guard::openGlChild);
     if (!outcome.exited || outcome.status != bodyReturnedStatus || outcome.report.empty())
         throw std::runtime_error("no OpenGL context in a child process: " + describe(outcome));
     return outcome.report;

@@ -211,17 +211,25 @@ bool Process::running()
     return !reap(WNOHANG);
 }
 
-Outcome Process::wait(std::chrono::milliseconds timeout)
+Outcome Process::wait(const HangGuard& guard)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!reap(WNOHANG)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            outcome_.timedOut = true;
-            kill(pid_, SIGKILL);
-            reap(0);
-            break;
-        }
+    const GuardedWait waiting(guard);
+    while (!reap(WNOHANG) && !waiting.expired())
         collect(20);
+    return killAndCollect();
+}
+
+Outcome Process::end()
+{
+    return killAndCollect();
+}
+
+Outcome Process::killAndCollect()
+{
+    if (!reap(WNOHANG)) {
+        outcome_.timedOut = true;
+        kill(pid_, SIGKILL);
+        reap(0);
     }
     // Once the program has ended, all it wrote is in the pipes. A pipe can
     // stay open after it, held by a process it left behind (Wine's helpers
@@ -237,13 +245,13 @@ Outcome Process::wait(std::chrono::milliseconds timeout)
     return outcome_;
 }
 
-Outcome runProcess(const ProcessSpec& spec, std::chrono::milliseconds timeout)
+Outcome runProcess(const ProcessSpec& spec, const HangGuard& guard)
 {
     Process process(spec);
-    return process.wait(timeout);
+    return process.wait(guard);
 }
 
-Outcome runInChild(const std::function<void(int reportFd)>& body, std::chrono::milliseconds timeout)
+Outcome runInChild(const std::function<void(int reportFd)>& body, const HangGuard& guard)
 {
     Pipe out = makePipe();
     Pipe err = makePipe();
@@ -269,7 +277,7 @@ Outcome runInChild(const std::function<void(int reportFd)>& body, std::chrono::m
 
     Outcome outcome;
     bool ended = false;
-    const auto deadline = started + timeout;
+    const GuardedWait waiting(guard);
     while (!ended || out.read >= 0 || err.read >= 0 || report.read >= 0) {
         if (!ended) {
             int status = 0;
@@ -280,7 +288,7 @@ Outcome runInChild(const std::function<void(int reportFd)>& body, std::chrono::m
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             }
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (waiting.expired()) {
             if (!ended) {
                 outcome.timedOut = true;
                 kill(pid, SIGKILL);

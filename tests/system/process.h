@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "hang_guards.h"
+
 struct Outcome {
     std::string out;     // standard output
     std::string err;     // standard error
@@ -51,12 +53,18 @@ public:
     bool running();
 
     // Waits for the end, killing the program with SIGKILL if it is still
-    // running after `timeout` (and then reporting timedOut).
-    Outcome wait(std::chrono::milliseconds timeout);
+    // running when the guard's limit has passed (and then reporting
+    // timedOut).
+    Outcome wait(const HangGuard& guard);
+
+    // Ends it now if it is still running (SIGKILL, reported as timedOut),
+    // with what it wrote: for a failure message.
+    Outcome end();
 
 private:
     void collect(int timeoutMs);
     bool reap(int options);
+    Outcome killAndCollect();
 
     pid_t pid_ = -1;
     int outFd_ = -1;
@@ -67,7 +75,7 @@ private:
 };
 
 // Starts the program and waits for it, as Process::wait.
-Outcome runProcess(const ProcessSpec& spec, std::chrono::milliseconds timeout);
+Outcome runProcess(const ProcessSpec& spec, const HangGuard& guard);
 
 // Runs `body` in a forked child whose standard output and error go to pipes
 // read by the parent; the child may also write to `reportFd`, collected as
@@ -77,4 +85,4 @@ Outcome runProcess(const ProcessSpec& spec, std::chrono::milliseconds timeout);
 // threaded process may deadlock.
 const int bodyReturnedStatus = 97;
 const int bodyThrewStatus = 98;
-Outcome runInChild(const std::function<void(int reportFd)>& body, std::chrono::milliseconds timeout);
+Outcome runInChild(const std::function<void(int reportFd)>& body, const HangGuard& guard);

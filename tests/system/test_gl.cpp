@@ -138,7 +138,7 @@ TEST_P(ShaderSetupFailure, PrintsTheFirstFailureAndExitsWithStatus1)
             close(reportFd);
             setupShaders(vertPath.c_str(), fragPath.c_str());
         },
-        std::chrono::seconds(20));
+        guard::openGlChild);
 
     ASSERT_FALSE(outcome.timedOut) << describe(outcome);
     ASSERT_TRUE(outcome.exited) << describe(outcome);

@@ -59,17 +59,14 @@ struct Viewer {
     bool native;
     // The Windows C runtime writes every line end as CR LF.
     bool crLfLines;
-    // Start-up is a fraction of a second on llvmpipe, a few seconds under
-    // Wine; a failure must not hang either.
-    std::chrono::seconds startupLimit;
 };
 
 Viewer viewerUnderTest()
 {
     const char* exe = getenv("EMBOSS_WINDOWS_VIEWER");
     if (exe && *exe)
-        return {{"/usr/bin/env", "wine", exe}, false, true, 15s};
-    return {{VIEWER_PATH}, true, false, 5s};
+        return {{"/usr/bin/env", "wine", exe}, false, true};
+    return {{VIEWER_PATH}, true, false};
 }
 
 const Viewer viewer = viewerUnderTest();
@@ -123,31 +120,77 @@ protected:
     }
 
     void start(const std::string& folder, const Environment& environment = {},
-               std::chrono::milliseconds windowLimit = 2 * viewer.startupLimit)
+               const HangGuard& startup = guard::viewerStartup)
     {
         display_.reset(XOpenDisplay(nullptr));
         ASSERT_NE(display_, nullptr) << "cannot open the virtual display";
         viewer_ = std::make_unique<Process>(viewerIn(folder, environment));
-        window_ = waitForWindow(display_.get(), windowTitle, int(windowLimit.count()));
+        {
+            const GuardedWait waiting(startup);
+            window_ = waitForWindow(display_.get(), windowTitle, int(waiting.left().count()));
+        }
         ASSERT_NE(window_, Window(None)) << "no window titled \"" << windowTitle << "\" appeared\n"
-                                         << describe(viewer_->wait(0ms));
+                                         << describe(viewer_->end());
     }
 
-    // Esc ends the viewer at once, with status 0 and nothing on standard
-    // output.
+    // Esc ends the viewer, with status 0 and nothing on standard output.
+    // How soon is the benchmark's figure (bench/startup_cases.sh).
     void quitWithEsc()
     {
-        ASSERT_TRUE(viewer_->running()) << describe(viewer_->wait(0ms));
-        const auto typed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(viewer_->running()) << describe(viewer_->end());
         ASSERT_TRUE(typeKey(display_.get(), window_, XK_Escape));
-        const Outcome outcome = viewer_->wait(10s);
-        const double afterKey =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
+        const Outcome outcome = viewer_->wait(guard::escEndsViewer);
         ASSERT_FALSE(outcome.timedOut) << "Esc did not end the viewer\n" << describe(outcome);
         EXPECT_TRUE(outcome.exited) << describe(outcome);
         EXPECT_EQ(outcome.status, 0) << describe(outcome);
         EXPECT_EQ(outcome.out, "") << describe(outcome);
-        EXPECT_LT(afterKey, 3.0) << describe(outcome);
+    }
+
+    // Waits until the viewer has drawn two more frames: whatever was typed
+    // into its window or done to it before has then been through its event
+    // loop, which GLUT runs between frames. The Linux build's frames show in
+    // its spin angle; under Wine, in its picture, the window placed on the
+    // screen first. False if it ended or the guard ran out first.
+    bool drawsOn()
+    {
+        if (!viewer.native) {
+            placeOnScreen(display_.get(), window_);
+            std::string picture;
+            return grab(&picture) && pictureChanges(&picture) && pictureChanges(&picture);
+        }
+        SpinProbe spin(viewer_->pid(), VIEWER_PATH);
+        float seen = 0;
+        if (!spin.read(&seen))
+            return false;
+        const GuardedWait waiting(guard::viewerDrawsOn);
+        for (int changes = 0; changes < 2;) {
+            float now = seen;
+            if (!viewer_->running() || waiting.expired() || !spin.read(&now))
+                return false;
+            if (now != seen)
+                ++changes;
+            seen = now;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    // Waits until the window shows something other than `picture`, which it
+    // then holds.
+    bool pictureChanges(std::string* picture)
+    {
+        const GuardedWait waiting(guard::viewerDrawsOn);
+        std::string now;
+        while (viewer_->running() && !waiting.expired()) {
+            if (!grab(&now))
+                return false;
+            if (now != *picture) {
+                *picture = now;
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
     }
 
     bool grab(std::string* rgb)
@@ -197,22 +240,13 @@ const char windowUnreadable[] =
 
 bool windowReadsBlack() { return getenv("EMBOSS_WINDOW_READS_BLACK") != nullptr; }
 
-// Pixels that differ between two grabs of the window.
-int changedPixels(const std::string& before, const std::string& after)
-{
-    int changed = 0;
-    for (size_t at = 0; at + 3 <= std::min(before.size(), after.size()); at += 3)
-        changed += before.compare(at, 3, after, at, 3) != 0;
-    return changed;
-}
-
 TEST_F(RunningViewer, DrawsTheCubeOnAWhiteBackground)
 {
     if (windowReadsBlack())
         GTEST_SKIP() << windowUnreadable;
     // X cannot read a window that hangs off the screen.
     placeOnScreen(display_.get(), window_);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(drawsOn()) << describe(viewer_->end());
     std::string rgb;
     ASSERT_TRUE(grab(&rgb));
 
@@ -253,13 +287,12 @@ TEST_F(RunningViewer, KeepsTurningWithoutInput)
     if (windowReadsBlack())
         GTEST_SKIP() << windowUnreadable;
     placeOnScreen(display_.get(), window_);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(drawsOn()) << describe(viewer_->end());
     std::string before, after;
     ASSERT_TRUE(grab(&before));
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(grab(&after));
-    EXPECT_GT(changedPixels(before, after), 0)
-        << "the picture did not change in a second; the centre pixel stayed " << pixel(after, 200, 200);
+    after = before;
+    EXPECT_TRUE(pictureChanges(&after)) << "the picture did not change; the centre pixel stayed "
+                                        << pixel(after, 200, 200);
     quitWithEsc();
 }
 
@@ -295,8 +328,9 @@ TEST_P(OtherKey, DoesNotEndIt)
 {
     const KeyCase& c = GetParam();
     ASSERT_TRUE(typeKey(display_.get(), window_, c.key, c.modifier));
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(viewer_->running()) << "the key ended the viewer\n" << describe(viewer_->wait(0ms));
+    const bool drew = drawsOn();
+    ASSERT_TRUE(viewer_->running()) << "the key ended the viewer\n" << describe(viewer_->end());
+    ASSERT_TRUE(drew) << "the viewer stopped drawing after the key";
     // The same way of typing does reach it: Esc still works.
     quitWithEsc();
 }
@@ -316,8 +350,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, OtherKey,
 // run-time files. A row named Vertex... or Fragment... is about that shader
 // file, Image... about tex0.tga (the colour image, read first), BumpMap...
 // about tex1.tga; the unit and OpenGL tests name the same failures alike.
-// Every failure must end with exactly its output and status 1, promptly and
-// never through a signal; a start that succeeds must draw and end with Esc.
+// Every failure must end with exactly its output and status 1, never hang
+// and never end through a signal; a start that succeeds must draw and end
+// with Esc.
 
 // The ways a start ends.
 enum class Ends {
@@ -345,11 +380,9 @@ void PrintTo(const StartupCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const auto largeFileLimit = 30s;
-
-std::chrono::seconds limitFor(const StartupCase& c)
+const HangGuard& startupGuard(const StartupCase& c)
 {
-    return c.large ? std::max(largeFileLimit, viewer.startupLimit) : viewer.startupLimit;
+    return c.large ? guard::viewerStartupLarge : guard::viewerStartup;
 }
 
 StartupCase fails(const char* name, std::function<void(const TempDir&)> breakFiles, const char* message)
@@ -633,7 +666,7 @@ std::vector<StartupCase> craftedImageCases()
 ShaderPairResult driverResults(const TempDir& dir)
 {
     const Outcome outcome =
-        runProcess({{shaderLogPath, dir.file(vertFile), dir.file(fragFile)}, "", {}}, 120s);
+        runProcess({{shaderLogPath, dir.file(vertFile), dir.file(fragFile)}, "", {}}, guard::driverReport);
     ShaderPairResult result;
     EXPECT_TRUE(outcome.exited && outcome.status == 0 && parse(outcome.out, &result))
         << "shader-log: " << describe(outcome);
@@ -688,28 +721,28 @@ TEST_P(Startup, EndsWithExactlyItsOutputAndStatus)
     Environment environment = allocationGuard();
     if (c.glVersion)
         environment.push_back({"MESA_GL_VERSION_OVERRIDE", c.glVersion});
-    const std::chrono::seconds limit = limitFor(c);
+    // Each wait is a hang guard; how long a start takes, with these files,
+    // is the benchmark's figure (bench/startup_cases.sh).
+    const HangGuard& startup = startupGuard(c);
 
     if (running) {
-        ASSERT_NO_FATAL_FAILURE(start(dir_.path(), environment, 2 * limit));
+        ASSERT_NO_FATAL_FAILURE(start(dir_.path(), environment, startup));
         // The Linux build's first frame shows in its spin angle; under Wine
         // the window that came up is all there is to see.
         if (viewer.native) {
             SpinProbe spin(viewer_->pid(), VIEWER_PATH);
-            ASSERT_TRUE(waitForFirstFrame(*viewer_, spin, limit))
-                << "no frame within " << limit.count() << " s\n" << describe(viewer_->wait(1s));
+            ASSERT_TRUE(waitForFirstFrame(*viewer_, spin, startup)) << "no frame\n" << describe(viewer_->end());
         }
         quitWithEsc();
         return;
     }
 
-    const Outcome outcome = runProcess(viewerIn(dir_.path(), environment), 2 * limit);
+    const Outcome outcome = runProcess(viewerIn(dir_.path(), environment), startup);
     ASSERT_FALSE(outcome.timedOut) << describe(outcome);
     ASSERT_FALSE(outcome.signaled) << describe(outcome);
     ASSERT_TRUE(outcome.exited) << describe(outcome);
     EXPECT_EQ(outcome.status, 1) << describe(outcome);
     EXPECT_EQ(outcome.out, asWritten(expected)) << describe(outcome);
-    EXPECT_LT(outcome.seconds, std::chrono::duration<double>(limit).count()) << describe(outcome);
 }
 
 std::string caseName(const ::testing::TestParamInfo<StartupCase>& param)

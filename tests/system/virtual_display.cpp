@@ -13,11 +13,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "hang_guards.h"
+
 namespace {
 
 // The fd on which Xvfb writes its display number once it accepts clients.
 const int displayFd = 3;
 
+// A grace for Xvfb to end on SIGTERM before SIGKILL; no test waits on it.
 void stopAndReap(pid_t pid)
 {
     kill(pid, SIGTERM);
@@ -70,11 +73,10 @@ VirtualDisplay::VirtualDisplay()
     close(fds[1]);
 
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const GuardedWait starting(guard::displayStart);
     bool done = false;
     while (!done) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = starting.left();
         if (left.count() <= 0)
             break;
         pollfd p{fds[0], POLLIN, 0};

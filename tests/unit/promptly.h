@@ -10,12 +10,14 @@
 #include <string>
 #include <thread>
 
+#include "hang_guards.h"
+
 // Runs `call` on a thread of its own and reports whether it finished within
-// `limit`. If it did not, it is presumably stuck opening or reading `fifo`:
+// the guard's limit (guard::fifoRefused). If it did not, it is presumably stuck opening or reading `fifo`:
 // a writer is attached and detached until the call gets past it, so the
 // thread can be joined and the test fails instead of hanging.
 template <class Call>
-bool finishesWithin(std::chrono::milliseconds limit, const std::string& fifo, Call call)
+bool finishesPromptly(const std::string& fifo, Call call)
 {
     std::promise<void> done;
     std::future<void> finished = done.get_future();
@@ -23,7 +25,11 @@ bool finishesWithin(std::chrono::milliseconds limit, const std::string& fifo, Ca
         call();
         done.set_value();
     });
-    const bool inTime = finished.wait_for(limit) == std::future_status::ready;
+    bool inTime = false;
+    {
+        const GuardedWait waiting(guard::fifoRefused);
+        inTime = finished.wait_for(waiting.left()) == std::future_status::ready;
+    }
     while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (writer >= 0)

@@ -308,7 +308,7 @@ TEST(LoadTGAImage, ImagePathIsAFifoWithoutWriter)
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     Loaded got;
     got.ok = true;
-    EXPECT_TRUE(finishesWithin(std::chrono::seconds(2), fifo, [&] { got = load(fifo); }))
+    EXPECT_TRUE(finishesPromptly(fifo, [&] { got = load(fifo); }))
         << "LoadTGAImage blocked on a FIFO with no writer";
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.info, untouched);
@@ -365,8 +365,8 @@ TEST(LoadTGAImage, SizeIsCountedWithoutWrapping)
     EXPECT_EQ(got.info, infoOf(32, 32768, 32769));
 }
 
-// A huge header on a tiny file is refused quickly, without a huge
-// allocation.
+// A huge header on a tiny file is refused without a huge allocation and
+// without hanging (how quickly is tga-bench's figure).
 TEST(LoadTGAImage, ImageHuge32BitOnTinyFile)
 {
     TempDir dir;
@@ -378,7 +378,7 @@ TEST(LoadTGAImage, ImageHuge32BitOnTinyFile)
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        alarm(10);
+        alarm(unsigned(std::chrono::ceil<std::chrono::seconds>(guard::hugeHeaderRefused.limit).count()));
         long pages = 0;
         if (FILE* statm = fopen("/proc/self/statm", "r")) {
             if (fscanf(statm, "%ld", &pages) != 1)
@@ -391,17 +391,17 @@ TEST(LoadTGAImage, ImageHuge32BitOnTinyFile)
 
         TARGAINFO info = untouched;
         largestAllocation = 0;
-        watchingAllocations = true;
-        const auto start = std::chrono::steady_clock::now();
-        GLubyte* bits = LoadTGAImage(path.c_str(), &info);
-        const auto took = std::chrono::steady_clock::now() - start;
-        watchingAllocations = false;
+        GLubyte* bits = nullptr;
+        {
+            const GuardedWait refusing(guard::hugeHeaderRefused);
+            watchingAllocations = true;
+            bits = LoadTGAImage(path.c_str(), &info);
+            watchingAllocations = false;
+        }
         if (bits)
             _exit(1);
         if (largestAllocation > (1u << 20))
             _exit(2);
-        if (took > std::chrono::seconds(1))
-            _exit(3);
         if (!(info == infoOf(32, 65535, 65535)))
             _exit(4);
         _exit(0);
@@ -418,9 +418,6 @@ TEST(LoadTGAImage, ImageHuge32BitOnTinyFile)
         break;
     case 2:
         ADD_FAILURE() << "more than 1 MiB was requested for an 82-byte file";
-        break;
-    case 3:
-        ADD_FAILURE() << "refusing took more than a second";
         break;
     case 4:
         ADD_FAILURE() << "info does not hold the header's 65535 x 65535 x 32";

@@ -112,8 +112,7 @@ TEST(LoadTextFile, VertexPathIsAFifoWithoutWriter)
     const std::string fifo = dir.file("pipe.vert");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     char* text = reinterpret_cast<char*>(&text);  // anything but null
-    EXPECT_TRUE(finishesWithin(std::chrono::seconds(2), fifo,
-                               [&] { text = loadTextFile(fifo.c_str()); }))
+    EXPECT_TRUE(finishesPromptly(fifo, [&] { text = loadTextFile(fifo.c_str()); }))
         << "loadTextFile blocked on a FIFO with no writer";
     EXPECT_EQ(text, nullptr);
     if (text && text != reinterpret_cast<char*>(&text))

@@ -1,0 +1,80 @@
+// Every wall-clock limit of the C++ tests, in one table. A limit here is a
+// hang guard: it ends a wait that would otherwise never end, so that a hung
+// program fails its test instead of the whole run. None of them judges
+// speed; the benchmark (bench/) measures that, beside a floor, in one run.
+//
+// A test must never fail because the machine was slow that minute, and
+// these machines are shared: each limit is at least 4 times the slowest time
+// its wait took with the test command's suites pinned to one core beside two
+// CPU hogs, so that every process there gets about a third of a core
+// (tools/under-load.sh runs a command so and keeps what each wait took;
+// tools/guard-report.mjs lists the slowest beside each limit). Beside each
+// limit: that slowest figure, and in which run it was seen.
+#pragma once
+
+#include <chrono>
+
+struct HangGuard {
+    const char* name;
+    std::chrono::milliseconds limit;
+};
+
+namespace guard {
+using namespace std::chrono_literals;
+
+// The viewer from its start to its window, from its window to its first
+// frame, or from its start to the end of a start that fails, with the
+// shipped files or small ones in their place: natively, and under Wine.
+inline constexpr HangGuard viewerStartup{"viewer start-up", 120s};
+// The same with a file of tens of megabytes to read (and, for a shader, for
+// the driver to compile).
+inline constexpr HangGuard viewerStartupLarge{"viewer start-up, tens of megabytes", 300s};
+// Esc typed to the viewer's end.
+inline constexpr HangGuard escEndsViewer{"Esc ends the viewer", 60s};
+// The running viewer drawing on: two more frames after a key typed or its
+// window moved, a change of its picture, and in the soak the longest the
+// cube may stand still between two frames.
+inline constexpr HangGuard viewerDrawsOn{"viewer draws on", 60s};
+// shader-log, a process of its own, reporting what the driver makes of a
+// pair: seconds for a text of tens of megabytes.
+inline constexpr HangGuard driverReport{"driver's report of a pair", 300s};
+// A forked child that makes an OpenGL context and sets up a shader pair, or
+// reads the renderer's name.
+inline constexpr HangGuard openGlChild{"OpenGL child process", 60s};
+// Xvfb started to accepting clients.
+inline constexpr HangGuard displayStart{"Xvfb accepts clients", 60s};
+// A file reader handed a FIFO that no one writes: it must refuse it without
+// waiting for a writer.
+inline constexpr HangGuard fifoRefused{"reader refuses a FIFO", 20s};
+// The TGA reader refusing a header that promises 16 GiB on an 82-byte file.
+inline constexpr HangGuard hugeHeaderRefused{"reader refuses a huge header", 20s};
+// The render tests' window taking a new size.
+inline constexpr HangGuard windowResize{"render window takes its size", 60s};
+// The soak's warm-up: the cube turned 450 degrees, 9000 frames.
+inline constexpr HangGuard soakWarmUp{"soak warm-up, 450 degrees", 900s};
+// The leak check: the viewer under valgrind drawing its frames, then ending
+// after Esc while memcheck writes its report.
+inline constexpr HangGuard memcheckFrames{"memcheck: frames drawn", 40min};
+inline constexpr HangGuard memcheckExit{"memcheck: Esc to the end", 20min};
+
+} // namespace guard
+
+// One guarded wait, from its construction on: expired() once the guard's
+// limit has passed. When it ends, how long it took is added to the file that
+// EMBOSS_GUARD_LOG names, if any, one line "name<TAB>seconds<TAB>limit".
+class GuardedWait {
+public:
+    explicit GuardedWait(const HangGuard& guard);
+    ~GuardedWait();
+    GuardedWait(const GuardedWait&) = delete;
+    GuardedWait& operator=(const GuardedWait&) = delete;
+
+    bool expired() const { return std::chrono::steady_clock::now() >= deadline_; }
+    // What is left of the limit, never below zero.
+    std::chrono::milliseconds left() const;
+
+private:
+    const HangGuard& guard_;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point deadline_;
+};
