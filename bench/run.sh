@@ -49,10 +49,10 @@ if [[ -z ${EMBOSS_BENCH_ON_XVFB:-} ]]; then
 fi
 
 if ((smoke)); then
-  reps=1 frames=6 warmup=2 startreps=1 n1=2 n2=4 sizes=(400) countreps=1
+  reps=1 frames=6 warmup=2 startreps=1 casereps=1 n1=2 n2=4 sizes=(400) countreps=1
   tgaargs=(--benchmark_repetitions=2 --benchmark_min_time=0.001 --benchmark_report_aggregates_only=true)
 else
-  reps=9 frames=600 warmup=100 startreps=15 n1=20 n2=120 sizes=(400 800) countreps=3
+  reps=9 frames=600 warmup=100 startreps=15 casereps=5 n1=20 n2=120 sizes=(400 800) countreps=3
   tgaargs=(--benchmark_repetitions=9 --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true
            --benchmark_report_aggregates_only=true)
 fi
@@ -128,6 +128,9 @@ frames_run "$work/start-warm" --reps "$startreps" --frames 1 --warmup 0
 MESA_SHADER_CACHE_DISABLE=true frames_run "$work/start-off" --reps "$startreps" --frames 1 --warmup 0
 echo "-- shader cache warm"; cat "$work/start-warm"
 echo "-- shader cache off"; cat "$work/start-off"
+echo "== start-up by run-time files, and Esc"
+"$repo/bench/startup_cases.sh" "$build" "$casereps" >"$work/start-cases" || fail "startup_cases.sh failed"
+cat "$work/start-cases"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Instruction counts: the shader cache off makes them repeat to within about
@@ -270,6 +273,7 @@ echo "OpenGL: ${opengl:-not known, glxinfo is not installed (Debian: mesa-utils)
 echo "baseline: ${baseline:+$baseline_ref, }${baseline:-none}"
 echo "load average (1, 5, 15 min) before the timed runs: $load_before; after them: $load_after"
 "$framebench" --table "$work" || fail "frame-bench --table failed"
+echo; cat "$work/start-cases"
 [[ -n $tga_table ]] && { echo; echo "$tga_table"; }
 
 if ((${#skipped[@]})); then

@@ -136,6 +136,36 @@ void runReader(benchmark::State& state, Reader reader, const Image& image)
                                                   benchmark::Counter::kAvgIterations);
 }
 
+// A header that promises 65535 x 65535 pixels of 32 bits (16 GiB) on a file
+// of 82 bytes: how soon the reader refuses it, which the unit tests only
+// guard against hanging.
+bool writeHugeHeader(const std::string& path)
+{
+    FILE* out = fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 32, 0};
+    const unsigned char pixels[64] = {};
+    const bool ok = fwrite(header, 1, sizeof header, out) == sizeof header &&
+                    fwrite(pixels, 1, sizeof pixels, out) == sizeof pixels;
+    return fclose(out) == 0 && ok;
+}
+
+const char hugeHeaderName[] = "LoadTGAImage/refuses-65535x65535x32-on-82-bytes";
+
+void runRefusal(benchmark::State& state, const std::string& path)
+{
+    for (auto _ : state) {
+        TARGAINFO info;
+        unsigned char* pixels = LoadTGAImage(path.c_str(), &info);
+        if (pixels) {
+            free(pixels);
+            state.SkipWithError("the huge header was accepted");
+            break;
+        }
+    }
+}
+
 // The same fread into one buffer that was touched before timing: what the
 // floor costs without first-touch page faults, to show how much they weigh.
 void runPrefaulted(benchmark::State& state, const Image& image)
@@ -279,6 +309,10 @@ void printTable(const MedianCollector& collector, const std::vector<Image>& imag
                secondsPerRead(*plain) / secondsPerRead(*ours),
                faults == ours->counters.end() ? 0.0 : double(faults->second), peak);
     }
+    const auto refusal = collector.medians.find(hugeHeaderName);
+    if (refusal != collector.medians.end())
+        printf("A 65535x65535/32bit header on an 82-byte file: refused in %.1f us\n",
+               secondsPerRead(refusal->second) * 1e6);
     printf("ours/stb and ours/fread: throughput ratios (above 1: ours is faster). no-fault: fread\n"
            "into a buffer touched beforehand. peak-px: peak resident growth while LoadTGAImage runs,\n"
            "minus the pixel bytes, in a fresh process.\n");
@@ -348,6 +382,13 @@ int main(int argc, char** argv)
             ->UseRealTime();
     }
 
+    const std::string hugeHeader = folder + "/huge-header.tga";
+    if (!writeHugeHeader(hugeHeader)) {
+        fprintf(stderr, "cannot write %s\n", hugeHeader.c_str());
+        return 1;
+    }
+    benchmark::RegisterBenchmark(hugeHeaderName, runRefusal, hugeHeader)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
     int restCount = int(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
@@ -359,6 +400,7 @@ int main(int argc, char** argv)
     if (!keepFiles) {
         for (const Image& image : images)
             remove(image.path.c_str());
+        remove(hugeHeader.c_str());
         rmdir(folder.c_str());
     }
     return ran > 0 ? 0 : 1;

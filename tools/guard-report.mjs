@@ -1,9 +1,11 @@
-// node tools/guard-report.mjs LOG [CTEST_DIR...]
+// node tools/guard-report.mjs LOG [CTEST_DIR[:CTEST_OUTPUT]...]
 // Sets every time limit of the tests beside the slowest time measured for
 // it. LOG holds a line "name<TAB>seconds<TAB>limit" for every guarded wait
 // of a run (EMBOSS_GUARD_LOG, kept by tools/under-load.sh); each CTEST_DIR
-// is a build tree whose last CTest run is read (Testing/Temporary/
-// LastTest.log) beside its tests' TIMEOUTs. Prints one row per guard and per
+// is a build tree whose tests' TIMEOUTs are set beside their times in its
+// last CTest run (Testing/Temporary/LastTest.log), or in CTEST_OUTPUT, what
+// CTest printed, where given (any later CTest call, even one that only
+// lists tests, writes a new LastTest.log). Prints one row per guard and per
 // test: how often it was seen, the slowest, the limit and limit / slowest;
 // exits with status 1 if any limit is under 4 times its slowest.
 import { execFileSync } from 'node:child_process';
@@ -49,27 +51,35 @@ function ctestTimeouts(dir) {
   return timeouts;
 }
 
-// Each test's block in LastTest.log opens with "N/M Testing: NAME" and
-// gives "Test time =   S sec" before it closes.
-function ctestRows(dir) {
-  // Any CTest call, --show-only too, writes a new LastTest.log: the run's is
-  // read first and put back.
-  const logFile = path.join(dir, 'Testing/Temporary/LastTest.log');
-  const text = fs.readFileSync(logFile, 'utf8');
-  const timeouts = ctestTimeouts(dir);
-  fs.writeFileSync(logFile, text);
-  const rows = new Map();
+// LastTest.log has a block per test that opens with "N/M Testing: NAME" and
+// gives "Test time =   S sec" before it closes; CTest's own output a line
+// "N/M Test #K: NAME ....   Passed   S sec" per test.
+function ctestTimes(text) {
+  const times = [];
   let name = null;
   for (const line of text.split('\n')) {
+    const printed = line.match(/^\s*\d+\/\d+ Test +#\d+: (\S+) \.+.*?([\d.]+) sec$/);
+    if (printed)
+      times.push([printed[1], Number(printed[2])]);
     const opened = line.match(/^\d+\/\d+ Testing: (.+)$/);
     if (opened)
       name = opened[1];
     const time = line.match(/^Test time = +([\d.]+) sec/);
     if (time && name) {
-      addRow(rows, `ctest ${name}`, Number(time[1]), timeouts.get(name) ?? ctestDefaultTimeout);
+      times.push([name, Number(time[1])]);
       name = null;
     }
   }
+  return times;
+}
+
+function ctestRows(argument) {
+  const [dir, output] = argument.split(':');
+  const text = fs.readFileSync(output ?? path.join(dir, 'Testing/Temporary/LastTest.log'), 'utf8');
+  const timeouts = ctestTimeouts(dir);
+  const rows = new Map();
+  for (const [name, seconds] of ctestTimes(text))
+    addRow(rows, `ctest ${name}`, seconds, timeouts.get(name) ?? ctestDefaultTimeout);
   return rows;
 }
 
@@ -89,7 +99,7 @@ function print(title, rows) {
 
 let short = print(`guarded waits in ${log}`, guardRows(log));
 for (const dir of ctestDirs)
-  short += print(`CTest tests of the last run in ${dir}`, ctestRows(dir));
+  short += print(`CTest tests of ${dir}`, ctestRows(dir));
 if (short) {
   console.log(`\n${short} limit(s) under ${needed} times the slowest time seen`);
   process.exit(1);

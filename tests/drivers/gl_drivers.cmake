@@ -33,13 +33,22 @@ set(gl_driver_environment_softpipe GALLIUM_DRIVER=softpipe)
 # programs starting side by side. With the cache off the same starts, two
 # at a time, came through without one hang in well over a thousand; zink
 # then compiles every shader anew, a fraction of a second per start.
+# And ended by Esc while lavapipe still compiles its first frames' shaders
+# on its queue thread, the viewer crashes in the driver at exit: LLVM's
+# globals are destroyed by exit() before the driver stops that thread (a
+# core dump shows it in LLVM's instruction selection, the main thread in
+# XCloseDisplay from freeglut's clean-up). Typed two frames after start, Esc
+# crashed it 6 times in 70; the tests wait for 30 frames there first.
 set(gl_driver_environment_zink
   LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink XDG_RUNTIME_DIR=${zink_runtime_dir}
-  MESA_SHADER_CACHE_DISABLE=true EMBOSS_WINDOW_READS_BLACK=1)
+  MESA_SHADER_CACHE_DISABLE=true EMBOSS_WINDOW_READS_BLACK=1 EMBOSS_FRAMES_BEFORE_EXIT=30)
 
 # One CTest test, `name`, that runs `target` once on `driver` over the
 # Google Test filter `filter`, labelled LABELS, with CTest's TIMEOUT (each
-# test keeps its own time limits; CTest's is for a hang). The program's tests
+# test keeps its own hang guards, tests/support/hang_guards.h; CTest's is
+# for a hang they miss). Each TIMEOUT is at least 4 times the slowest run of
+# its group at a third of a core (tools/under-load.sh, the plain and the
+# sanitized suite, 2026-12-16), which stands beside it. The program's tests
 # share one process and one virtual display: a display takes about a third
 # of a second to start, more than most of these tests take, so a CTest test
 # per Google Test would spend most of the run starting displays. SHARDS n
@@ -81,6 +90,7 @@ endfunction()
 function(check_renderer_refusal target prefix filter)
   set(name ${prefix}.renderer-check-refuses-another-driver)
   add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
+  # Slowest 4.5 s (sanitized).
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 60
     ENVIRONMENT "EMBOSS_EXPECT_RENDERER=softpipe;GALLIUM_DRIVER=llvmpipe"

@@ -138,12 +138,37 @@ protected:
     void quitWithEsc()
     {
         ASSERT_TRUE(viewer_->running()) << describe(viewer_->end());
+        ASSERT_TRUE(settledForExit()) << describe(viewer_->end());
         ASSERT_TRUE(typeKey(display_.get(), window_, XK_Escape));
         const Outcome outcome = viewer_->wait(guard::escEndsViewer);
         ASSERT_FALSE(outcome.timedOut) << "Esc did not end the viewer\n" << describe(outcome);
         EXPECT_TRUE(outcome.exited) << describe(outcome);
         EXPECT_EQ(outcome.status, 0) << describe(outcome);
         EXPECT_EQ(outcome.out, "") << describe(outcome);
+    }
+
+    // Mesa 22.3's zink on lavapipe compiles the first frames' shaders on a
+    // thread of its own; a process that exits in the middle of that
+    // crashes in the driver, whose compiler's globals are torn down under
+    // the thread. Where EMBOSS_FRAMES_BEFORE_EXIT asks for it (the zink
+    // runs, tests/drivers/gl_drivers.cmake), Esc waits until the viewer has
+    // drawn that many frames: the driver cannot run more than a few frames
+    // behind, so its compiling is over by then.
+    bool settledForExit()
+    {
+        const char* frames = getenv("EMBOSS_FRAMES_BEFORE_EXIT");
+        if (!frames || !viewer.native)
+            return true;
+        const float angle = float(atoi(frames)) * 0.05f - 0.025f;
+        SpinProbe spin(viewer_->pid(), VIEWER_PATH);
+        const GuardedWait waiting(guard::viewerDrawsOn);
+        float now = 0;
+        while (!spin.read(&now) || now < angle) {
+            if (!viewer_->running() || waiting.expired())
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
     }
 
     // Waits until the viewer has drawn two more frames: whatever was typed
