@@ -22,38 +22,49 @@ struct HangGuard {
 namespace guard {
 using namespace std::chrono_literals;
 
+// Slowest figures: 2026-12-16, each run pinned to one core beside two CPU
+// hogs (tools/under-load.sh): the sanitized suite (tools/test-sanitized.sh),
+// the plain one (ctest -j 2), the quick run (ctest -L quick -j 2), the
+// Windows check under Wine (tools/windows-check.sh) and the leak check
+// (tools/leak-check.sh 300).
+
 // The viewer from its start to its window, from its window to its first
 // frame, or from its start to the end of a start that fails, with the
 // shipped files or small ones in their place: natively, and under Wine.
-inline constexpr HangGuard viewerStartup{"viewer start-up", 120s};
+// Slowest 3.8 s (sanitized; under Wine 3.2 s).
+inline constexpr HangGuard viewerStartup{"viewer start-up", 30s};
 // The same with a file of tens of megabytes to read (and, for a shader, for
-// the driver to compile).
+// the driver to compile). Slowest 38.2 s (sanitized; under Wine 29.3 s).
 inline constexpr HangGuard viewerStartupLarge{"viewer start-up, tens of megabytes", 300s};
-// Esc typed to the viewer's end.
-inline constexpr HangGuard escEndsViewer{"Esc ends the viewer", 60s};
+// Esc typed to the viewer's end. Slowest 2.7 s (sanitized).
+inline constexpr HangGuard escEndsViewer{"Esc ends the viewer", 30s};
 // The running viewer drawing on: two more frames after a key typed or its
-// window moved, a change of its picture, and in the soak the longest the
-// cube may stand still between two frames.
-inline constexpr HangGuard viewerDrawsOn{"viewer draws on", 60s};
+// window moved, a change of its picture, 30 frames from its start before
+// Esc on zink, and in the soak the longest the cube may stand still between
+// two samples. Slowest 0.7 s (plain).
+inline constexpr HangGuard viewerDrawsOn{"viewer draws on", 20s};
 // shader-log, a process of its own, reporting what the driver makes of a
-// pair: seconds for a text of tens of megabytes.
-inline constexpr HangGuard driverReport{"driver's report of a pair", 300s};
+// pair. Slowest 105.1 s (sanitized, a text of tens of megabytes).
+inline constexpr HangGuard driverReport{"driver's report of a pair", 600s};
 // A forked child that makes an OpenGL context and sets up a shader pair, or
-// reads the renderer's name.
-inline constexpr HangGuard openGlChild{"OpenGL child process", 60s};
-// Xvfb started to accepting clients.
-inline constexpr HangGuard displayStart{"Xvfb accepts clients", 60s};
+// reads the renderer's name. Slowest 3.0 s (sanitized).
+inline constexpr HangGuard openGlChild{"OpenGL child process", 30s};
+// Xvfb started to accepting clients. Slowest 1.6 s (the quick run).
+inline constexpr HangGuard displayStart{"Xvfb accepts clients", 15s};
 // A file reader handed a FIFO that no one writes: it must refuse it without
-// waiting for a writer.
-inline constexpr HangGuard fifoRefused{"reader refuses a FIFO", 20s};
+// waiting for a writer. Slowest under a millisecond.
+inline constexpr HangGuard fifoRefused{"reader refuses a FIFO", 2s};
 // The TGA reader refusing a header that promises 16 GiB on an 82-byte file.
-inline constexpr HangGuard hugeHeaderRefused{"reader refuses a huge header", 20s};
-// The render tests' window taking a new size.
-inline constexpr HangGuard windowResize{"render window takes its size", 60s};
-// The soak's warm-up: the cube turned 450 degrees, 9000 frames.
-inline constexpr HangGuard soakWarmUp{"soak warm-up, 450 degrees", 900s};
+// Slowest under a millisecond.
+inline constexpr HangGuard hugeHeaderRefused{"reader refuses a huge header", 10s};
+// The render tests' window taking a new size. Slowest 0.07 s (plain).
+inline constexpr HangGuard windowResize{"render window takes its size", 10s};
+// The soak's warm-up: the cube turned 450 degrees, 9000 frames. Slowest
+// 69.5 s (plain).
+inline constexpr HangGuard soakWarmUp{"soak warm-up, 450 degrees", 400s};
 // The leak check: the viewer under valgrind drawing its frames, then ending
-// after Esc while memcheck writes its report.
+// after Esc while memcheck writes its report. Slowest MEMCHECK_FRAMES and
+// MEMCHECK_EXIT.
 inline constexpr HangGuard memcheckFrames{"memcheck: frames drawn", 40min};
 inline constexpr HangGuard memcheckExit{"memcheck: Esc to the end", 20min};
 

@@ -160,15 +160,7 @@ protected:
         if (!frames || !viewer.native)
             return true;
         const float angle = float(atoi(frames)) * 0.05f - 0.025f;
-        SpinProbe spin(viewer_->pid(), VIEWER_PATH);
-        const GuardedWait waiting(guard::viewerDrawsOn);
-        float now = 0;
-        while (!spin.read(&now) || now < angle) {
-            if (!viewer_->running() || waiting.expired())
-                return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return spinReaches([angle](float degrees) { return degrees >= angle; });
     }
 
     // Waits until the viewer has drawn two more frames: whatever was typed
@@ -183,18 +175,28 @@ protected:
             std::string picture;
             return grab(&picture) && pictureChanges(&picture) && pictureChanges(&picture);
         }
-        SpinProbe spin(viewer_->pid(), VIEWER_PATH);
+        bool first = true;
         float seen = 0;
-        if (!spin.read(&seen))
-            return false;
+        int changes = 0;
+        return spinReaches([&](float degrees) {
+            changes += !first && degrees != seen;
+            first = false;
+            seen = degrees;
+            return changes == 2;
+        });
+    }
+
+    // Polls the Linux build's spin angle until `reached` takes it; false if
+    // the viewer ended or the guard ran out first.
+    template <class Reached>
+    bool spinReaches(Reached reached)
+    {
+        SpinProbe spin(viewer_->pid(), VIEWER_PATH);
         const GuardedWait waiting(guard::viewerDrawsOn);
-        for (int changes = 0; changes < 2;) {
-            float now = seen;
-            if (!viewer_->running() || waiting.expired() || !spin.read(&now))
+        float degrees = 0;
+        while (!spin.read(&degrees) || !reached(degrees)) {
+            if (!viewer_->running() || waiting.expired())
                 return false;
-            if (now != seen)
-                ++changes;
-            seen = now;
             std::this_thread::sleep_for(5ms);
         }
         return true;
