@@ -92,6 +92,8 @@ stand_in() {
   chmod +x "$scratch/$1/emboss-cube.exe"
   echo "$scratch/$1/emboss-cube.exe"
 }
+# The refusing stand-ins end in 59 ms at the slowest at a third of a core
+# (50 runs under tools/under-load.sh, 2026-12-16); the running one sleeps on.
 export START_SECONDS=2
 refusing=$(stand_in refusing "printf 'OpenGL 2.0 nie jest wspierany\r\n\r\n'; exit 1")
 lf_only=$(stand_in lf-only "printf 'OpenGL 2.0 nie jest wspierany\n\n'; exit 1")

@@ -22,6 +22,9 @@
 #                empty line, in CR LF line ends as the Windows C runtime
 #                writes them, compared as bytes
 #   runs         still running when the time is up, then ended
+# The 20 s are for the hosted runners, where the workflow has not run yet:
+# no time of theirs is known. The viewer refuses or starts in 3.8 s at the
+# slowest here with a third of a core (tests/support/hang_guards.h).
 # Written for bash 3.2 as well, macOS's own.
 set -euo pipefail
 

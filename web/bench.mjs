@@ -38,6 +38,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startDisplay } from '../tests/web/engines/shared.mjs';
+import { hangGuards } from '../tests/web/hang-guards.mjs';
 import { engines, openPage, root, spinState, startServer, waitForFrames } from '../tests/web/harness.mjs';
 
 function option(name, fallback) {
@@ -187,7 +188,7 @@ async function measurePage(server, engine, options, floor = false) {
   const browser = await engine.launchBrowser(options);
   try {
     const { page } = await openPage(browser, server.url, floor ? { 'index.html': floorPage } : {});
-    await waitForFrames(page, warmupFrames);
+    await waitForFrames(page, warmupFrames, hangGuards.benchWarmUp);
     const cpu0 = cpuByKind(), t0 = performance.now(), first = await spinState(page);
     await sleep(seconds * 1000);
     const last = await spinState(page), t1 = performance.now(), cpu1 = cpuByKind();

@@ -62,11 +62,11 @@ inline constexpr HangGuard windowResize{"render window takes its size", 10s};
 // The soak's warm-up: the cube turned 450 degrees, 9000 frames. Slowest
 // 69.5 s (plain).
 inline constexpr HangGuard soakWarmUp{"soak warm-up, 450 degrees", 400s};
-// The leak check: the viewer under valgrind drawing its frames, then ending
-// after Esc while memcheck writes its report. Slowest MEMCHECK_FRAMES and
-// MEMCHECK_EXIT.
-inline constexpr HangGuard memcheckFrames{"memcheck: frames drawn", 40min};
-inline constexpr HangGuard memcheckExit{"memcheck: Esc to the end", 20min};
+// The leak check: the viewer under valgrind drawing its 300 frames, then
+// ending after Esc while memcheck writes its report. Slowest 475.9 s and
+// 5.6 s.
+inline constexpr HangGuard memcheckFrames{"memcheck: frames drawn", 45min};
+inline constexpr HangGuard memcheckExit{"memcheck: Esc to the end", 2min};
 
 } // namespace guard
 

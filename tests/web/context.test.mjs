@@ -6,12 +6,27 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { hangGuards } from './hang-guards.mjs';
 import {
-  angleAfter, engineName, frameAt, glError, openPage, pageLines, sharedBrowser, spinState, waitForFrames,
+  angleAfter, engineName, frameAt, glError, openPage, pageLines, sharedBrowser, spinState, waitForAnimationFrames,
+  waitForFrames, waitForMoreFrames,
 } from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
 const shared = sharedBrowser();
+
+// How long the page waits for a lost context to come back before it says
+// so: restoreWaitMs in web/main.cpp.
+const reportWaitMs = 3000;
+
+// Takes the context away for the page's `loss`-th time and waits until the
+// program has heard of it: the browser tells it in an event, after
+// loseContext() has returned, and the test's listener, added after the
+// program's, hears it after the program.
+async function loseContext(page, loss) {
+  await page.evaluate(() => window.loseContext.loseContext());
+  await page.waitForFunction((n) => window.lossesHeard >= n, loss, { guard: hangGuards.pageReacts });
+}
 
 // Starts the page, lets it turn a little and takes its context away; null
 // where the engine offers no WEBGL_lose_context.
@@ -20,13 +35,15 @@ async function pageWithLostContext() {
   await waitForFrames(opened.page, 3);
   const offered = await opened.page.evaluate(() => {
     window.loseContext = Module.ctx.getExtension('WEBGL_lose_context');
-    window.loseContext?.loseContext();
+    window.lossesHeard = 0;
+    document.getElementById('canvas').addEventListener('webglcontextlost', () => ++window.lossesHeard);
     return window.loseContext !== null;
   });
   if (!offered) {
     await opened.page.close();
     return null;
   }
+  await loseContext(opened.page, 1);
   return opened;
 }
 
@@ -38,15 +55,15 @@ test('a lost context comes back: the cube turns on from where it stopped and loo
   const { page, consoleMessages, pageErrors } = opened;
   for (const loss of [1, 2]) {
     if (loss > 1)
-      await page.evaluate(() => window.loseContext.loseContext());
+      await loseContext(page, loss);
     assert.equal(await page.evaluate(() => Module.ctx.isContextLost()), true);
     // While it is lost nothing is drawn and the cube stands still.
     const lost = await spinState(page);
-    await page.waitForTimeout(500);
+    await waitForAnimationFrames(page, 10);
     assert.deepEqual(await spinState(page), lost, `loss ${loss}: frames drawn while the context was lost`);
 
     await page.evaluate(() => window.loseContext.restoreContext());
-    await waitForFrames(page, lost.frames + 10);
+    await waitForMoreFrames(page, 10, lost.frames);
     const turning = await spinState(page);
     assert.equal(turning.angle, angleAfter(turning.frames), `loss ${loss}: after ${turning.frames} frames`);
   }
@@ -66,8 +83,17 @@ test('a context that does not come back is reported in one line', async (t) => {
   if (!opened)
     return t.skip(`${engineName} offers no WEBGL_lose_context`);
   const { page, consoleMessages, pageErrors } = opened;
-  await page.waitForFunction(() => document.getElementById('output').textContent !== '', null, { timeout: 10000 });
-  await page.waitForTimeout(1000);
+  await page.waitForFunction(() => document.getElementById('output').textContent !== '', null,
+    { guard: hangGuards.lostContextReport });
+  // What could print the line again is the page's timer, set once at the
+  // loss for reportWaitMs, if it were set again at the report, or a report
+  // made every frame. A timer of as long, set in the page now, fires after
+  // every timer the page set for no longer before it (a page's timers fire
+  // in the order they end), and frames pass meanwhile: then a second line
+  // would be there.
+  await page.waitForPromise((ms) => new Promise((resolve) => setTimeout(resolve, ms)), reportWaitMs,
+    { guard: hangGuards.pageTimer });
+  await waitForAnimationFrames(page, 10);
   assert.deepEqual(await pageLines(page), ['Kontekst WebGL utracony; odśwież stronę']);
   assert.deepEqual(consoleMessages.filter((m) => m.type === 'error').map((m) => m.text), []);
   assert.deepEqual(pageErrors, []);

@@ -5,7 +5,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { frameAt, framesDrawn, openPage, sharedBrowser, waitForFrames } from './harness.mjs';
+import { hangGuards } from './hang-guards.mjs';
+import { frameAt, openPage, sharedBrowser, waitForFrames, waitForMoreFrames } from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
 const shared = sharedBrowser({ scale: 2 });
@@ -37,8 +38,9 @@ test('the drawing buffer follows a change of density', async () => {
   for (const ratio of [1, 1.5, 2]) {
     await page.evaluate((r) => { window.devicePixelRatio = r; }, ratio);
     const side = 400 * ratio;
-    await page.waitForFunction((n) => document.getElementById('canvas').width === n, side, { timeout: 10000 });
-    await waitForFrames(page, (await framesDrawn(page)) + 2);
+    await page.waitForFunction((n) => document.getElementById('canvas').width === n, side,
+      { guard: hangGuards.pageReacts });
+    await waitForMoreFrames(page, 2);
     assert.deepEqual(await canvasSize(page),
       { width: side, height: side, shownWidth: 400, shownHeight: 400, ratio }, `ratio ${ratio}`);
   }

@@ -18,19 +18,29 @@
 //            over the adapter's own; Chromium and WebKit have nothing of
 //            the kind and refuse any, rather than run without them.
 //   newPage() -> a blank page with goto(url), evaluate(fn, arg),
-//     waitForFunction(fn, arg, { timeout }), title(), keyboard.press(key)
-//     (Playwright's key names, "Shift+Q" for a chord), waitForTimeout(ms),
-//     close(); consoleMessages ({ type, text }, types as Playwright names
-//     them: 'log', 'warning', 'error', ...) and pageErrors (uncaught errors
-//     as text), kept up to date as the page runs; and native, the driver's
-//     own page object, for a script that needs one engine's extras.
+//     waitForFunction(fn, arg, { timeout }) (timeout in ms, always given),
+//     title(), keyboard.press(key) (Playwright's key names, "Shift+Q" for a
+//     chord), waitForTimeout(ms), close(); consoleMessages ({ type, text },
+//     types as Playwright names them: 'log', 'warning', 'error', ...) and
+//     pageErrors (uncaught errors as text), kept up to date as the page
+//     runs; and native, the driver's own page object, for a script that
+//     needs one engine's extras.
 //   needsConsoleRecorder: the driver cannot hear the console, and the
 //     server puts a recorder of it first in the page.
+//
+// The tests reach a browser and its pages through launchBrowser and
+// openPage below, which hold the launch and every call to a page to a hang
+// guard (hang-guards.mjs) and log how long each took. A page from openPage
+// waits with waitForFunction(fn, arg, { guard }) in place of a timeout, and
+// with waitForPromise(fn, arg, { guard }) for a promise that fn makes in
+// the page.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
+
+import { guarded, hangGuards } from './hang-guards.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../..');
@@ -146,7 +156,7 @@ export async function startServer() {
 
 // A browser of the chosen engine; see the interface above.
 export function launchBrowser(options = {}) {
-  return engine.launchBrowser(options);
+  return guarded(hangGuards.browserLaunch, () => engine.launchBrowser(options));
 }
 
 // One server and one browser (launched with `options`) for all the tests of
@@ -175,10 +185,29 @@ export async function openPage(browser, url, files = {}) {
   const pageWith = servers.get(url);
   if (!pageWith)
     throw new Error(`no test server at ${url}`);
-  const page = await browser.newPage();
+  const page = guardedPage(await guarded(hangGuards.browserCommand, () => browser.newPage()));
   const pageUrl = pageWith(files);
   await page.goto(pageUrl);
   return { page, consoleMessages: page.consoleMessages, pageErrors: page.pageErrors, url: pageUrl };
+}
+
+// An adapter's page with each call held to its hang guard.
+function guardedPage(page) {
+  const command = (call) => (...args) => guarded(hangGuards.browserCommand, () => call(...args));
+  return {
+    consoleMessages: page.consoleMessages,
+    pageErrors: page.pageErrors,
+    native: page.native,
+    goto: (url) => guarded(hangGuards.pageLoad, () => page.goto(url)),
+    evaluate: command(page.evaluate),
+    title: command(page.title),
+    keyboard: { press: command(page.keyboard.press) },
+    close: command(page.close),
+    waitForFunction: (fn, arg, { guard }) =>
+      guarded(guard, (timeout) => page.waitForFunction(fn, arg, { timeout })),
+    waitForPromise: (fn, arg, { guard }) => guarded(guard, () => page.evaluate(fn, arg)),
+    waitForTimeout: (ms) => page.waitForTimeout(ms),
+  };
 }
 
 // The lines the program has printed on the page.
@@ -217,9 +246,31 @@ export function angleAfter(frames) {
   return a;
 }
 
-export async function waitForFrames(page, count) {
-  await page.waitForFunction((n) => typeof Module !== 'undefined' && Module.calledRun &&
-    Module.ccall('webFramesDrawn', 'number') >= n, count, { timeout: 20000 });
+function framesAtLeast(n) {
+  return typeof Module !== 'undefined' && Module.calledRun && Module.ccall('webFramesDrawn', 'number') >= n;
+}
+
+// Until the page, since it was opened, has drawn `count` frames.
+export async function waitForFrames(page, count, guard = hangGuards.firstFrames) {
+  await page.waitForFunction(framesAtLeast, count, { guard });
+}
+
+// Until a page that draws has drawn `count` frames more than `since`, by
+// default than now.
+export async function waitForMoreFrames(page, count, since) {
+  const from = since ?? await framesDrawn(page);
+  await page.waitForFunction(framesAtLeast, from + count, { guard: hangGuards.moreFrames });
+}
+
+// Until `count` of the browser's animation frames have begun in the page.
+// The program asks for each of its frames as one (Emscripten's GLUT), so
+// by then it has had as many chances to draw, however fast the machine.
+export async function waitForAnimationFrames(page, count) {
+  await page.waitForPromise((n) => new Promise((resolve) => {
+    let left = n;
+    const next = () => (--left > 0 ? requestAnimationFrame(next) : resolve());
+    requestAnimationFrame(next);
+  }), count, { guard: hangGuards.animationFrames });
 }
 
 // Stops the animation, draws the frame at `degrees` and reads it back before

@@ -4,7 +4,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { angleAfter, glError, openPage, pageLines, sharedBrowser, spinState, waitForFrames } from './harness.mjs';
+import { hangGuards } from './hang-guards.mjs';
+import {
+  angleAfter, glError, openPage, pageLines, sharedBrowser, spinState, waitForAnimationFrames, waitForFrames,
+  waitForMoreFrames,
+} from './harness.mjs';
 
 const shared = sharedBrowser();
 
@@ -12,11 +16,10 @@ test('the cube turns by 0.05 degrees with every frame, frame after frame', async
   const { page } = await openPage(shared.browser, shared.server.url);
   await waitForFrames(page, 1);
   const first = await spinState(page);
-  await page.waitForTimeout(1000);
+  // However long a busy machine takes to draw them: how many frames a
+  // second the page draws is web/bench.mjs's measure, not a test's.
+  await waitForMoreFrames(page, 5, first.frames);
   const second = await spinState(page);
-  // Under a second of a busy machine's headless browser: a few frames at
-  // the least; at 60 a second, 60.
-  assert.ok(second.frames - first.frames >= 5, `${second.frames - first.frames} frames in a second`);
   for (const state of [first, second])
     assert.equal(state.angle, angleAfter(state.frames), `after ${state.frames} frames`);
   await page.close();
@@ -29,12 +32,15 @@ test('other keys leave the cube turning; Esc stops it and says so on the page an
   for (const key of ['a', 'Shift+Q', 'Space', 'Enter', 'ArrowLeft', 'F1', 'Backspace']) {
     const before = await spinState(page);
     await page.keyboard.press(key);
-    await page.waitForFunction((n) => Module.ccall('webFramesDrawn', 'number') > n, before.frames);
+    await waitForMoreFrames(page, 1, before.frames);
     assert.deepEqual(await pageLines(page), [], `after ${key}`);
   }
   await page.keyboard.press('Escape');
+  // The program stops before it prints: from its line on, no frame may come.
+  await page.waitForFunction(() => document.getElementById('output').textContent !== '', null,
+    { guard: hangGuards.pageReacts });
   const stopped = await spinState(page);
-  await page.waitForTimeout(500);
+  await waitForAnimationFrames(page, 10);
   assert.deepEqual(await spinState(page), stopped, 'frames drawn after Esc');
   assert.deepEqual(await pageLines(page), ['Esc: animacja zatrzymana']);
   assert.ok(consoleMessages.some((m) => m.type === 'log' && m.text === 'Esc: animacja zatrzymana'));

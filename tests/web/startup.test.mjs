@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { hangGuards } from './hang-guards.mjs';
 import { framesDrawn, launchBrowser, openPage, pageLines, startServer, tgaFromRgb } from './harness.mjs';
 
 const noWebGl = 'WebGL 2 nie jest wspierany';
@@ -86,7 +87,8 @@ for (const failure of failures) {
     const browser = await browserFor(failure.webgl);
     const { page, consoleMessages, pageErrors } = await openPage(browser, server.url, failure.files);
     try {
-      await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null, { timeout: 20000 });
+      await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null,
+        { guard: hangGuards.failedStartUp });
       assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '1');
       const lines = await pageLines(page);
       const logged = consoleMessages.filter((m) => m.type === 'log').map((m) => m.text);

@@ -9,6 +9,7 @@
 // see them.
 import { chromium } from 'playwright-core';
 
+import { hangGuards, milliseconds } from '../hang-guards.mjs';
 import { browserPath, listenedPage, refusePrefs } from './shared.mjs';
 
 export const needsConsoleRecorder = false;
@@ -26,6 +27,7 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
   const browser = await chromium.launch({
     executablePath: browserPath('EMBOSS_CHROMIUM', browserPaths),
     args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', ...(webglArgs[webgl] ?? []), ...args],
+    timeout: milliseconds(hangGuards.browserLaunch),
   });
   return {
     newPage: async () => wrap(await browser.newPage({ viewport: { width: 600, height: 600 }, deviceScaleFactor: scale })),
@@ -35,7 +37,7 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
 
 function wrap(page) {
   return listenedPage(page, {
-    waitForFunction: async (fn, arg, { timeout = 30000 } = {}) => { await page.waitForFunction(fn, arg, { timeout }); },
+    waitForFunction: async (fn, arg, { timeout }) => { await page.waitForFunction(fn, arg, { timeout }); },
     keyboard: { press: (key) => page.keyboard.press(key) },
     waitForTimeout: (ms) => page.waitForTimeout(ms),
   });

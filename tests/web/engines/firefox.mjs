@@ -15,6 +15,7 @@
 // check for no complaint from WebGL rests on gl.getError().
 import puppeteer from 'puppeteer-core';
 
+import { driverMessageSeconds, hangGuards, milliseconds } from '../hang-guards.mjs';
 import { browserPath, listenedPage, splitChord, startDisplay } from './shared.mjs';
 
 export const needsConsoleRecorder = false;
@@ -37,7 +38,8 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
       // size is kept.
       defaultViewport: null,
       args,
-      timeout: 60000,
+      timeout: milliseconds(hangGuards.browserLaunch),
+      protocolTimeout: driverMessageSeconds * 1000,
     });
   } catch (error) {
     await display.close();
@@ -62,7 +64,7 @@ const keyNames = { Space: ' ' };
 function wrap(page) {
   return listenedPage(page, {
     typeNames,
-    waitForFunction: async (fn, arg, { timeout = 30000 } = {}) => { await page.waitForFunction(fn, { timeout }, arg); },
+    waitForFunction: async (fn, arg, { timeout }) => { await page.waitForFunction(fn, { timeout }, arg); },
     keyboard: {
       press: async (chord) => {
         const { modifiers, key } = splitChord(chord);

@@ -5,6 +5,8 @@
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 
+import { gracePeriods, hangGuards, milliseconds, withinGrace } from '../hang-guards.mjs';
+
 // Children still running, each ended on exit: a group id (negative) for a
 // child started as the leader of its own process group, so that what it
 // started in turn ends with it.
@@ -43,15 +45,16 @@ export function startTracked(command, args, { env = process.env, group = false, 
     if (!group)
       running.delete(id);
   });
+  // Grace periods, not limits: a process that outlasts them is left to the
+  // next signal, or at last to the system.
   child.end = async () => {
-    for (const [signal, wait] of [['SIGTERM', 3000], ['SIGKILL', 3000]]) {
+    for (const [signal, grace] of [['SIGTERM', gracePeriods.afterSigterm], ['SIGKILL', gracePeriods.afterSigkill]]) {
       try {
         process.kill(id, signal);
       } catch {
         break;  // Nothing of it is left.
       }
-      const ended = await Promise.race([child.exited.then(() => true),
-        new Promise((resolve) => setTimeout(resolve, wait, false))]);
+      const ended = await withinGrace(grace, child.exited);
       if (ended && !group)
         break;
     }
@@ -116,7 +119,7 @@ export function listenedPage(page, { typeNames = {}, ...own }) {
     consoleMessages,
     pageErrors,
     native: page,
-    goto: async (url) => { await page.goto(url); },
+    goto: async (url) => { await page.goto(url, { timeout: milliseconds(hangGuards.pageLoad) }); },
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     title: () => page.title(),
     close: () => page.close(),

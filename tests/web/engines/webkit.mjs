@@ -21,6 +21,7 @@
 // canvas with readPixels instead.
 import net from 'node:net';
 
+import { driverMessageSeconds, hangGuards, milliseconds } from '../hang-guards.mjs';
 import { refusePrefs, splitChord, startDisplay, startTracked } from './shared.mjs';
 
 export const needsConsoleRecorder = true;
@@ -52,15 +53,18 @@ async function request(base, method, path, body) {
   return value;
 }
 
-// A session with MiniBrowser started with `args`, once the driver listens.
+// A session with MiniBrowser started with `args`, once the driver listens:
+// asked every 100 ms until the launch's hang guard has passed, when the
+// harness has given up on this launch.
 async function newSession(base, args) {
-  for (let tries = 0; ; ++tries) {
+  const end = performance.now() + milliseconds(hangGuards.browserLaunch);
+  for (;;) {
     try {
       return await request(base, 'POST', '/session', {
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args } } },
       });
     } catch (error) {
-      if (error.cause?.code !== 'ECONNREFUSED' || tries === 100)
+      if (error.cause?.code !== 'ECONNREFUSED' || performance.now() > end)
         throw error;
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
@@ -88,8 +92,10 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
     const session = await newSession(base, [
       '--automation', ...(webgl === 'none' ? ['--enable-webgl=false'] : []), ...args]);
     const command = (method, path, body) => request(base, method, `/session/${session.sessionId}${path}`, body);
-    // waitForFunction runs in the page; its own timeout ends it first.
-    await command('POST', '/timeouts', { script: 600000, pageLoad: 60000 });
+    // A wait in the page is one script, which its own guard ends first.
+    await command('POST', '/timeouts', {
+      script: driverMessageSeconds * 1000, pageLoad: milliseconds(hangGuards.pageLoad),
+    });
     await command('POST', '/window/rect', { width: 600, height: 600 });
     const firstWindow = await command('GET', '/window');
     browser = { command, firstWindow, current: firstWindow, firstWindowFree: true };
@@ -159,7 +165,7 @@ async function newPage(browser) {
       await evaluate(() => null);
     },
     evaluate,
-    waitForFunction: (fn, arg, { timeout = 30000 } = {}) => run(`(fn, arg) => new Promise((resolve, reject) => {
+    waitForFunction: (fn, arg, { timeout }) => run(`(fn, arg) => new Promise((resolve, reject) => {
         const end = performance.now() + ${Number(timeout)};
         (function poll() {
           let value;
