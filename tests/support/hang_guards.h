@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 // hogs (tools/under-load.sh): the sanitized suite (tools/test-sanitized.sh),
 // the plain one (ctest -j 2), the quick run (ctest -L quick -j 2), the
 // Windows check under Wine (tools/windows-check.sh) and the leak check
-// (tools/leak-check.sh 300).
+// (tools/leak-check.sh 300); the two suites twice, once each alone and once
+// side by side, each on a core of its own.
 
 // The viewer from its start to its window, from its window to its first
 // frame, or from its start to the end of a start that fails, with the
@@ -34,20 +35,22 @@ using namespace std::chrono_literals;
 // Slowest 3.8 s (sanitized; under Wine 3.2 s).
 inline constexpr HangGuard viewerStartup{"viewer start-up", 30s};
 // The same with a file of tens of megabytes to read (and, for a shader, for
-// the driver to compile). Slowest 38.2 s (sanitized; under Wine 29.3 s).
-inline constexpr HangGuard viewerStartupLarge{"viewer start-up, tens of megabytes", 300s};
+// the driver to compile). Slowest 155.4 s (sanitized, the vertex shader of
+// junk, with the plain suite on the other core; 38.2 s alone, under Wine
+// 29.3 s).
+inline constexpr HangGuard viewerStartupLarge{"viewer start-up, tens of megabytes", 900s};
 // Esc typed to the viewer's end. Slowest 2.7 s (sanitized).
 inline constexpr HangGuard escEndsViewer{"Esc ends the viewer", 30s};
 // The running viewer drawing on: two more frames after a key typed or its
 // window moved, a change of its picture, 30 frames from its start before
 // Esc on zink, and in the soak the longest the cube may stand still between
-// two samples. Slowest 0.7 s (plain).
+// two samples. Slowest 1.4 s (plain).
 inline constexpr HangGuard viewerDrawsOn{"viewer draws on", 20s};
 // shader-log, a process of its own, reporting what the driver makes of a
 // pair. Slowest 105.1 s (sanitized, a text of tens of megabytes).
 inline constexpr HangGuard driverReport{"driver's report of a pair", 600s};
 // A forked child that makes an OpenGL context and sets up a shader pair, or
-// reads the renderer's name. Slowest 3.0 s (sanitized).
+// reads the renderer's name. Slowest 3.5 s (sanitized).
 inline constexpr HangGuard openGlChild{"OpenGL child process", 30s};
 // Xvfb started to accepting clients. Slowest 1.6 s (the quick run).
 inline constexpr HangGuard displayStart{"Xvfb accepts clients", 15s};
@@ -60,8 +63,8 @@ inline constexpr HangGuard hugeHeaderRefused{"reader refuses a huge header", 10s
 // The render tests' window taking a new size. Slowest 0.07 s (plain).
 inline constexpr HangGuard windowResize{"render window takes its size", 10s};
 // The soak's warm-up: the cube turned 450 degrees, 9000 frames. Slowest
-// 69.5 s (plain).
-inline constexpr HangGuard soakWarmUp{"soak warm-up, 450 degrees", 400s};
+// 104.2 s (plain).
+inline constexpr HangGuard soakWarmUp{"soak warm-up, 450 degrees", 600s};
 // The leak check: the viewer under valgrind drawing its 300 frames, then
 // ending after Esc while memcheck writes its report. Slowest 475.9 s and
 // 5.6 s.
