@@ -23,7 +23,14 @@ cmake --build build-asan -j 2
 
 # A sanitizer finding ends the process with status 86, which no part of the
 # program uses, so a test that expects 0 or 1 cannot mistake it.
-export ASAN_OPTIONS="detect_leaks=1:exitcode=86:halt_on_error=1:abort_on_error=0:check_initialization_order=1:strict_init_order=1:detect_invalid_pointer_pairs=0"
+# intercept_tls_get_addr=0: up to LLVM 16 the runtime's __tls_get_addr
+# interceptor takes a dynamic TLS block (the OpenGL driver's, loaded with
+# dlopen) that happens to start at a certain offset in its page for one
+# with glibc 2.19's header, and reads the two words before it as an address
+# and a length; LeakSanitizer's thread-stopping tracer then dies on them at
+# exit ("Tracer caught signal 11", status 86, no leak named). It did so once
+# in a clean run of the test command, in a viewer ended by Esc.
+export ASAN_OPTIONS="detect_leaks=1:exitcode=86:halt_on_error=1:abort_on_error=0:check_initialization_order=1:strict_init_order=1:detect_invalid_pointer_pairs=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=86"
 export LD_PRELOAD="$root/build-asan/libkeep_loaded.so"
