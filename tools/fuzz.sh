@@ -28,7 +28,10 @@ run() {  # run BUILD_DIR TARGET CORPUS SECONDS
   log="$dir/$target.log"
   echo "== $target ($dir): $time s"
   # Inputs stay at 4 KiB, so a single allocation above 64 MiB can only come
-  # from believing a header over the file's real length.
+  # from believing a header over the file's real length. -timeout=10 is
+  # libFuzzer's hang guard for one input: the slowest took under a second
+  # (stat::slowest_unit_time_sec, in whole seconds, 0 in every run, 883,342
+  # inputs in 30 s of fuzz_tga in a clean run of the test command).
   if "$dir/$target" "$work" "fuzz/corpus/$corpus" \
       -max_total_time="$time" -max_len=4096 -timeout=10 -malloc_limit_mb=64 \
       -artifact_prefix="$PWD/build-fuzz/findings/$target-" -print_final_stats=1 >"$log" 2>&1; then

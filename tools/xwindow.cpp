@@ -56,9 +56,18 @@ int ignoreVanishedWindow(Display* display, XErrorEvent* error)
     return handlerBeforeSearch(display, error);
 }
 
-} // namespace
+XErrorHandler handlerBeforeOutliving = nullptr;
 
-Window waitForWindow(Display* display, const std::string& title, int timeoutMs)
+int failOnVanishedWindow(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        return 0;
+    return handlerBeforeOutliving(display, error);
+}
+
+// Polls the window tree until a window titled `title` is there (`wanted`
+// true) or is not (false), or `timeoutMs` passes; the last one found.
+Window pollTitled(Display* display, const std::string& title, int timeoutMs, bool wanted)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     XSync(display, False);
@@ -66,13 +75,31 @@ Window waitForWindow(Display* display, const std::string& title, int timeoutMs)
     Window window = None;
     while (true) {
         window = findTitled(display, DefaultRootWindow(display), title);
-        if (window != None || std::chrono::steady_clock::now() >= deadline)
+        if ((window != None) == wanted || std::chrono::steady_clock::now() >= deadline)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     XSync(display, False);
     XSetErrorHandler(handlerBeforeSearch);
     return window;
+}
+
+} // namespace
+
+Window waitForWindow(Display* display, const std::string& title, int timeoutMs)
+{
+    return pollTitled(display, title, timeoutMs, true);
+}
+
+bool waitForNoWindow(Display* display, const std::string& title, int timeoutMs)
+{
+    return pollTitled(display, title, timeoutMs, false) == None;
+}
+
+void outliveVanishedWindows()
+{
+    if (!handlerBeforeOutliving)
+        handlerBeforeOutliving = XSetErrorHandler(failOnVanishedWindow);
 }
 
 void placeOnScreen(Display* display, Window window)

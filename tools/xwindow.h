@@ -11,6 +11,18 @@
 // or `timeoutMs` passes; returns None then.
 Window waitForWindow(Display* display, const std::string& title, int timeoutMs);
 
+// Polls until no mapped window titled `title` is left, as after its program
+// has ended: the X server drops a program's windows only once it has seen
+// the program's connection close, which may come a moment after the end.
+// False if one is still there after `timeoutMs`.
+bool waitForNoWindow(Display* display, const std::string& title, int timeoutMs);
+
+// From now on, a request about a window that is gone (its program ended, or
+// its toolkit replaced it) fails where it is made, and windowSize and
+// grabWindow return false, instead of Xlib's default handler ending this
+// whole process. For a program that watches another's window.
+void outliveVanishedWindows();
+
 // Moves the window to the screen's top-left corner, as a window manager
 // would place it. Without one, a toolkit's default position can leave the
 // window hanging a pixel off the screen, and X cannot read such a window.

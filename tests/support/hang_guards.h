@@ -39,6 +39,9 @@ inline constexpr HangGuard viewerStartup{"viewer start-up", 30s};
 // junk, with the plain suite on the other core; 38.2 s alone, under Wine
 // 29.3 s).
 inline constexpr HangGuard viewerStartupLarge{"viewer start-up, tens of megabytes", 900s};
+// The windows of the viewer a test before ended gone from the display,
+// before the next one starts. Slowest 0.006 s (the quick run).
+inline constexpr HangGuard earlierWindowGone{"earlier viewer's window gone", 30s};
 // Esc typed to the viewer's end. Slowest 2.7 s (sanitized).
 inline constexpr HangGuard escEndsViewer{"Esc ends the viewer", 30s};
 // The running viewer drawing on: two more frames after a key typed or its

@@ -124,6 +124,13 @@ protected:
     {
         display_.reset(XOpenDisplay(nullptr));
         ASSERT_NE(display_, nullptr) << "cannot open the virtual display";
+        outliveVanishedWindows();
+        // The window found must be this viewer's, not the last one's.
+        {
+            const GuardedWait waiting(guard::earlierWindowGone);
+            ASSERT_TRUE(waitForNoWindow(display_.get(), windowTitle, int(waiting.left().count())))
+                << "an earlier viewer's window is still on the display";
+        }
         viewer_ = std::make_unique<Process>(viewerIn(folder, environment));
         {
             const GuardedWait waiting(startup);
