@@ -90,7 +90,8 @@ endfunction()
 function(check_renderer_refusal target prefix filter)
   set(name ${prefix}.renderer-check-refuses-another-driver)
   add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
-  # Slowest 4.5 s (sanitized).
+  # A hang guard: slowest 4.5 s (sanitized, at a third of a core with
+  # tools/under-load.sh, 2026-12-16).
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 60
     ENVIRONMENT "EMBOSS_EXPECT_RENDERER=softpipe;GALLIUM_DRIVER=llvmpipe"

@@ -216,15 +216,10 @@ Outcome Process::wait(const HangGuard& guard)
     const GuardedWait waiting(guard);
     while (!reap(WNOHANG) && !waiting.expired())
         collect(20);
-    return killAndCollect();
+    return end();
 }
 
 Outcome Process::end()
-{
-    return killAndCollect();
-}
-
-Outcome Process::killAndCollect()
 {
     if (!reap(WNOHANG)) {
         outcome_.timedOut = true;

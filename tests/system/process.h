@@ -64,7 +64,6 @@ public:
 private:
     void collect(int timeoutMs);
     bool reap(int options);
-    Outcome killAndCollect();
 
     pid_t pid_ = -1;
     int outFd_ = -1;
