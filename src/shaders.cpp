@@ -1,7 +1,10 @@
 // Shader program set-up: read both sources whole, compile, link, install,
-// and bind the two samplers to their texture units. There is no reload.
-// Every failure here ends the process with status 1 after its message; the
-// driver's info log is printed exactly as the driver gives it.
+// and bind the two samplers to their texture units. The desktop builds once:
+// every failure ends the process with status 1 after its message. The
+// building and the report are separate steps so that the web page can
+// build a student's pair again and again, report a failure the same way,
+// and keep drawing with the program it has. The driver's info log is
+// printed exactly as the driver gives it.
 #include "shaders.h"
 
 #include <cstdio>
@@ -50,6 +53,17 @@ void printInfoLog(GLuint object, bool isShader)
     free(buff);
 }
 
+// Whether `object` compiled (a shader) or linked (the program).
+bool passedCheck(GLuint object, bool isShader)
+{
+    GLint res = 0;
+    if (isShader)
+        glGetShaderiv(object, GL_COMPILE_STATUS, &res);
+    else
+        glGetProgramiv(object, GL_LINK_STATUS, &res);
+    return res != 0;
+}
+
 } // namespace
 
 char* loadTextFile(const char* fileName)
@@ -72,27 +86,57 @@ char* loadTextFile(const char* fileName)
     return buff;
 }
 
-void checkErrors(GLuint object)
+GLuint buildShaderProgram(const char* vertSource, const char* fragSource, ShaderProgram* built)
 {
-    // The program object is the one in shaderProg; anything else is a shader.
-    const bool isShader = object != shaderProg;
-    GLint res = 0;
-    if (isShader)
-        glGetShaderiv(object, GL_COMPILE_STATUS, &res);
-    else
-        glGetProgramiv(object, GL_LINK_STATUS, &res);
-    if (res != 0)
-        return;
+    built->vert = glCreateShader(GL_VERTEX_SHADER);
+    built->frag = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(built->vert, 1, &vertSource, nullptr);
+    glShaderSource(built->frag, 1, &fragSource, nullptr);
+    glCompileShader(built->vert);
+    glCompileShader(built->frag);
+
+    built->prog = glCreateProgram();
+    glAttachShader(built->prog, built->vert);
+    glAttachShader(built->prog, built->frag);
+    glLinkProgram(built->prog);
+
+    if (!passedCheck(built->vert, true))
+        return built->vert;
+    if (!passedCheck(built->frag, true))
+        return built->frag;
+    if (!passedCheck(built->prog, false))
+        return built->prog;
+    return 0;
+}
+
+void reportBuildFailure(GLuint failed, const ShaderProgram& built)
+{
+    const bool isShader = failed != built.prog;
     puts(isShader ? "GL_COMPILE_STATUS ERROR!" : "GL_LINK_STATUS ERROR!");
-    printInfoLog(object, isShader);
-    exit(shaderFailureStatus);
+    printInfoLog(failed, isShader);
+}
+
+void deleteShaderProgram(const ShaderProgram& built)
+{
+    glDeleteProgram(built.prog);
+    glDeleteShader(built.vert);
+    glDeleteShader(built.frag);
+}
+
+void useShaderProgram(const ShaderProgram& built)
+{
+    shaderVert = built.vert;
+    shaderFrag = built.frag;
+    shaderProg = built.prog;
+    glUseProgram(shaderProg);
+    loc = glGetUniformLocation(shaderProg, "tex0");
+    glUniform1i(loc, 0);
+    loc = glGetUniformLocation(shaderProg, "bumpMap");
+    glUniform1i(loc, 1);
 }
 
 void setupShaders(const char* fileVert, const char* fileFrag)
 {
-    shaderVert = glCreateShader(GL_VERTEX_SHADER);
-    shaderFrag = glCreateShader(GL_FRAGMENT_SHADER);
-
     char* strVert = loadTextFile(fileVert);
     if (!strVert)
         failShaders("** Błąd ładowania pliku *.vert");
@@ -102,25 +146,13 @@ void setupShaders(const char* fileVert, const char* fileFrag)
         failShaders("** Błąd ładowania pliku *.frag");
     }
 
-    glShaderSource(shaderVert, 1, const_cast<const GLchar**>(&strVert), nullptr);
-    glShaderSource(shaderFrag, 1, const_cast<const GLchar**>(&strFrag), nullptr);
+    ShaderProgram built;
+    const GLuint failed = buildShaderProgram(strVert, strFrag, &built);
     free(strVert);
     free(strFrag);
-    glCompileShader(shaderVert);
-    glCompileShader(shaderFrag);
-
-    shaderProg = glCreateProgram();
-    glAttachShader(shaderProg, shaderVert);
-    glAttachShader(shaderProg, shaderFrag);
-    glLinkProgram(shaderProg);
-    glUseProgram(shaderProg);
-
-    checkErrors(shaderVert);
-    checkErrors(shaderFrag);
-    checkErrors(shaderProg);
-
-    loc = glGetUniformLocation(shaderProg, "tex0");
-    glUniform1i(loc, 0);
-    loc = glGetUniformLocation(shaderProg, "bumpMap");
-    glUniform1i(loc, 1);
+    if (failed) {
+        reportBuildFailure(failed, built);
+        exit(shaderFailureStatus);
+    }
+    useShaderProgram(built);
 }

@@ -8,16 +8,21 @@
 // and the shader set-up are the desktop's own code (src/); the matrices come
 // from GLM, whose lookAt, rotate and perspective are GLU's and OpenGL's.
 //
+// The page is also a lab: a student may change the shader pair and the
+// images while the cube turns. The page (page.js) writes a changed file into
+// the lab/ folder of the program's virtual file system and asks for it to be
+// applied; what builds, or what the reader accepts, takes the place of the
+// file in use in the working folder, and what does not is reported as the
+// desktop reports it while the cube goes on with what it had. So the working
+// folder always holds the files in use: start-up reads them (page.js fetched
+// them there before main starts; one it could not fetch is missing, and
+// start-up fails as on the desktop), and so does a rebuild.
+//
 // Two things a desktop window never meets are handled here: the browser may
 // take the WebGL context away and give it back (everything built in it is
-// then gone, and is built again from the files already read), and the
-// canvas may sit on a high-density screen, where it draws devicePixelRatio
-// times as many pixels as its 400 x 400 CSS pixels so that the picture
-// stays sharp.
-//
-// The page (page.js) puts the four run-time files into the working folder
-// of the program's virtual file system before main starts; a file it could
-// not fetch is simply not there, and start-up fails as on the desktop.
+// then gone, and is built again from the files in use), and the canvas may
+// sit on a high-density screen, where it draws devicePixelRatio times as
+// many pixels as its 400 x 400 CSS pixels so that the picture stays sharp.
 #include <GL/glew.h>
 #include <GL/glut.h>
 #include <emscripten.h>
@@ -32,18 +37,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Targa.h"
 #include "cube.h"
+#include "preambles.h"
 #include "shaders.h"
 #include "spin.h"
 
 namespace {
 
+// The files in use, in the working folder; a student's candidates for them
+// under lab/; and under lab/last-drawn.* the pair that drew before the one
+// in use, while the one in use has not yet drawn a frame.
+const char* const vertInUse = "emboss_mapping.vert";
+const char* const fragInUse = "emboss_mapping.frag";
+const char* const vertCandidate = "lab/emboss_mapping.vert";
+const char* const fragCandidate = "lab/emboss_mapping.frag";
+const char* const vertLastDrawn = "lab/last-drawn.vert";
+const char* const fragLastDrawn = "lab/last-drawn.frag";
+const char* const imagesInUse[2] = {"tex0.tga", "tex1.tga"};
+const char* const imageCandidates[2] = {"lab/tex0.tga", "lab/tex1.tga"};
+
 GLuint textures[2];  // 0: colour texture (unit 0), 1: bump map (unit 1)
 
-bool stopped = false;  // Esc pressed: no more frames
+bool paused = false;  // Esc or the page's pause: no frames until it goes on
 int framesDrawn = 0;
+float shownAngle = 0;  // the spin angle of the frame on the canvas
 
 // The OpenGL 2.0 state the desktop pair reads through its compatibility
 // names, with the values the desktop program gives it or OpenGL's defaults
@@ -60,13 +80,14 @@ const float mat_shininess = 50;
 const float vertexColour[4] = {1, 0.5f, 0.5f, 1};  // glColor3f(1, 0.5, 0.5)
 
 // Where the pair's inputs are, found by name once the program is linked; -1
-// for one that a pair other than the shipped one does not use.
+// for one that the pair in use does not have.
 struct Inputs {
     GLint vertex, normal, texCoord0, texCoord1, colour;
     GLint modelView, projection, normalMatrix;
 } in;
 
 GLuint vertexBuffer, indexBuffer;
+glm::mat4 projection(1);  // the window's, kept for the next pair
 
 // One vertex as the desktop sends it: position, the face normal, the
 // texture coordinate (unit 0) and the face tangent (unit 1).
@@ -80,12 +101,17 @@ struct Vertex {
 const int cornerCount = 24;
 const int indexCount = 36;  // six faces, two triangles each
 
+bool contextIsLost()
+{
+    return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
+}
+
 GLint uniform(const char* name)
 {
     return glGetUniformLocation(shaderProg, name);
 }
 
-// Light and material do not change while the program runs; the pair reads
+// Light and material do not change while the program runs; each pair reads
 // them once set.
 void setupLightAndMaterial()
 {
@@ -102,22 +128,13 @@ void setupLightAndMaterial()
     glUniform1f(uniform("frontMaterial.shininess"), mat_shininess);
 }
 
+// Once per context: the depth test, the white background, and the cube's
+// two buffers: the quads of the tables as triangles (corners 0, 1, 2 and 0,
+// 2, 3), and room for the corners, which drawCube fills every frame.
 void setupScene()
 {
     glEnable(GL_DEPTH_TEST);
     glClearColor(1, 1, 1, 1);
-    setupLightAndMaterial();
-
-    in.vertex = glGetAttribLocation(shaderProg, "vertexPosition");
-    in.normal = glGetAttribLocation(shaderProg, "vertexNormal");
-    in.texCoord0 = glGetAttribLocation(shaderProg, "vertexTexCoord0");
-    in.texCoord1 = glGetAttribLocation(shaderProg, "vertexTexCoord1");
-    in.colour = glGetAttribLocation(shaderProg, "vertexColour");
-    in.modelView = uniform("modelViewMatrix");
-    in.projection = uniform("projectionMatrix");
-    in.normalMatrix = uniform("normalMatrix");
-
-    // The quads of the tables as triangles: corners 0, 1, 2 and 0, 2, 3.
     GLushort indices[indexCount];
     for (int f = 0; f < 6; ++f) {
         const GLushort c = GLushort(4 * f);
@@ -128,9 +145,31 @@ void setupScene()
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
-
     glGenBuffers(1, &vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+}
+
+// Points the program in use at the scene: its uniforms, and the vertex
+// arrays for the inputs it has. Every array is switched off first: one left
+// on for an input the new pair lacks would be read from nothing, and
+// Firefox then draws nothing at all.
+void connectInputs()
+{
+    setupLightAndMaterial();
+    in.vertex = glGetAttribLocation(shaderProg, "vertexPosition");
+    in.normal = glGetAttribLocation(shaderProg, "vertexNormal");
+    in.texCoord0 = glGetAttribLocation(shaderProg, "vertexTexCoord0");
+    in.texCoord1 = glGetAttribLocation(shaderProg, "vertexTexCoord1");
+    in.colour = glGetAttribLocation(shaderProg, "vertexColour");
+    in.modelView = uniform("modelViewMatrix");
+    in.projection = uniform("projectionMatrix");
+    in.normalMatrix = uniform("normalMatrix");
+    glUniformMatrix4fv(in.projection, 1, GL_FALSE, glm::value_ptr(projection));
+
+    GLint arrayCount = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &arrayCount);
+    for (GLint i = 0; i < arrayCount; ++i)
+        glDisableVertexAttribArray(GLuint(i));
     const struct {
         GLint location;
         GLint size;
@@ -153,9 +192,73 @@ void setupScene()
         glVertexAttrib4fv(GLuint(in.colour), vertexColour);
 }
 
+// One desktop stage as the page compiles it: the preamble, which ends by
+// numbering the next line 1, then the stage's text with a first line of
+// "#version 110" left empty, since GLSL ES allows no #version after the
+// preamble and 1.10 is what the preamble stands in for. Every line keeps
+// its number, so the driver's log names the student's own lines.
+std::string behindPreamble(const char* preamble, const char* stage)
+{
+    std::string text = stage;
+    const size_t firstLineEnd = text.find('\n');
+    std::string firstLine = text.substr(0, firstLineEnd);
+    while (!firstLine.empty() && (firstLine.back() == '\r' || firstLine.back() == ' ' || firstLine.back() == '\t'))
+        firstLine.pop_back();
+    if (firstLine == "#version 110")
+        text.erase(0, firstLineEnd == std::string::npos ? text.size() : firstLineEnd);
+    return preamble + text;
+}
+
+enum class Outcome { built, failed, contextLost };
+
+// Which file of the last pair that failed to build was at fault: the
+// vertex stage (1), the fragment stage (2) or neither, since the link
+// failed (3).
+int failedStep = 0;
+
+// Builds the pair in the two files with the desktop's set-up code and, if
+// it builds, puts it in use in place of the program before. A failure is
+// printed as the desktop prints it, unless it comes only from a lost
+// context: then the student's pair is not at fault, and nothing is said.
+Outcome buildPair(const char* vertFile, const char* fragFile)
+{
+    char* vert = loadTextFile(vertFile);
+    if (!vert) {
+        failedStep = 1;
+        puts("** Błąd ładowania pliku *.vert");
+        return Outcome::failed;
+    }
+    char* frag = loadTextFile(fragFile);
+    if (!frag) {
+        free(vert);
+        failedStep = 2;
+        puts("** Błąd ładowania pliku *.frag");
+        return Outcome::failed;
+    }
+    const std::string vertSource = behindPreamble(vertPreamble, vert);
+    const std::string fragSource = behindPreamble(fragPreamble, frag);
+    free(vert);
+    free(frag);
+
+    ShaderProgram built;
+    const GLuint failed = buildShaderProgram(vertSource.c_str(), fragSource.c_str(), &built);
+    if (failed) {
+        failedStep = failed == built.vert ? 1 : failed == built.frag ? 2 : 3;
+        const bool lost = contextIsLost();
+        if (!lost)
+            reportBuildFailure(failed, built);
+        deleteShaderProgram(built);
+        return lost ? Outcome::contextLost : Outcome::failed;
+    }
+    deleteShaderProgram({shaderVert, shaderFrag, shaderProg});
+    useShaderProgram(built);
+    connectInputs();
+    return Outcome::built;
+}
+
 // Fills `texture` as the desktop's LoadTGATexture does: level 0 only, repeat
 // wrapping, linear filtering. WebGL wants the stored format named as the
-// pixels' format.
+// pixels' format. The texture is untouched when the reader refuses the file.
 bool loadTexture(GLuint texture, const char* filename)
 {
     TARGAINFO info;
@@ -178,15 +281,32 @@ bool loadTexture(GLuint texture, const char* filename)
     return true;
 }
 
-// The colour texture, then the bump map; the desktop's message if either
-// cannot be used.
-void setupTexture()
+// The colour texture, then the bump map, from the files in use; the
+// desktop's message if either cannot be used.
+bool setupTexture()
 {
     glGenTextures(2, textures);
-    if (!loadTexture(textures[0], "tex0.tga") || !loadTexture(textures[1], "tex1.tga")) {
-        puts("blad podczas wczytywania tekstury");
-        exit(1);
+    for (int unit = 0; unit < 2; ++unit) {
+        if (!loadTexture(textures[unit], imagesInUse[unit])) {
+            puts("blad podczas wczytywania tekstury");
+            return false;
+        }
     }
+    return true;
+}
+
+// Whether the pair in use has drawn a whole frame. A pair that never
+// finishes one (a loop too long for the GPU) makes the browser take the
+// context away; the page then comes back with the pair that drew before.
+bool pairHasDrawn = true;
+
+// Reading a pixel back waits until the GPU has drawn the frame, or has
+// given up on it and lost the context.
+void confirmPairHasDrawn()
+{
+    GLubyte pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    pairHasDrawn = !contextIsLost();
 }
 
 // The cube as the desktop's rysujSzescian sends it: per face the normal and
@@ -232,6 +352,9 @@ void drawFrame()
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures[0]);
     drawCube();
+    if (!pairHasDrawn)
+        confirmPairHasDrawn();
+    shownAngle = a;
     ++framesDrawn;
 }
 
@@ -256,34 +379,56 @@ void followPixelDensity()
 // the frame loop stops until the context is back.
 bool contextLost = false;
 
+// The frame at `a`, then the spin a step on: each call shows the next frame.
+void drawAndAdvance()
+{
+    drawFrame();
+    advanceSpin();
+}
+
 // The browser shows what was drawn when the callback returns; asking for
 // the next frame makes GLUT wait for the browser's next animation frame.
 void display()
 {
-    if (stopped || contextLost)
+    if (paused || contextLost)
         return;
     followPixelDensity();
-    drawFrame();
-    advanceSpin();
+    drawAndAdvance();
     glutPostRedisplay();
+}
+
+// A paused cube shows a change at once, on the frame it stands at.
+void redrawIfPaused()
+{
+    if (paused && !contextLost)
+        drawFrame();
 }
 
 void reshape(int w, int h)
 {
     const float ratio = float(w) / float(h > 0 ? h : 1);
     glViewport(0, 0, w, h);
-    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), ratio, 1.0f, 1000.0f);
+    projection = glm::perspective(glm::radians(45.0f), ratio, 1.0f, 1000.0f);
     glUniformMatrix4fv(in.projection, 1, GL_FALSE, glm::value_ptr(projection));
 }
 
-// Everything that lives in the context, built from the run-time files: at
-// start-up, and again whenever the browser gives back a lost context. The
-// files are in the program's file system by then, so nothing is fetched.
-void buildInContext()
+// Tells the page's script that something it shows has changed: "paused",
+// "restored", or "restored-last-drawn" when a pair that never drew a frame
+// was given up for the one before.
+EM_JS(void, tellPage, (const char* what), {
+    if (Module.onProgramEvent)
+        Module.onProgramEvent(UTF8ToString(what));
+});
+
+// Everything that lives in the context, built from the files in use: at
+// start-up, and again whenever the browser gives back a lost context.
+Outcome buildInContext()
 {
-    setupShaders("emboss_mapping.vert", "emboss_mapping.frag");
-    setupTexture();
     setupScene();
+    const Outcome pair = buildPair(vertInUse, fragInUse);
+    if (pair != Outcome::built)
+        return pair;
+    return setupTexture() ? Outcome::built : Outcome::failed;
 }
 
 // A browser takes the context away on a GPU reset, a driver update, or when
@@ -294,6 +439,7 @@ void buildInContext()
 const double restoreWaitMs = 3000;
 int losses = 0;
 bool lossReported = false;
+bool gaveUpNewPair = false;
 
 void reportIfStillLost(void* loss)
 {
@@ -303,53 +449,143 @@ void reportIfStillLost(void* loss)
     }
 }
 
+// A pair that had not yet drawn a frame when the context went is most
+// likely why it went: the pair that drew before it comes back instead.
+void giveUpPairThatNeverDrew()
+{
+    if (pairHasDrawn)
+        return;
+    rename(vertLastDrawn, vertInUse);
+    rename(fragLastDrawn, fragInUse);
+    pairHasDrawn = true;
+    gaveUpNewPair = true;
+}
+
 EM_BOOL onContextLost(int, const void*, void*)
 {
     contextLost = true;
     ++losses;
+    giveUpPairThatNeverDrew();
     emscripten_set_timeout(reportIfStillLost, restoreWaitMs, reinterpret_cast<void*>(intptr_t(losses)));
     return EM_TRUE;
 }
 
 // The new context starts empty, as at start-up; the spin goes on from the
-// angle where it stopped. A stopped cube is drawn once, where it stood.
+// angle where it stopped. A paused cube is drawn once, where it stood. A
+// loss again before the rebuild is done waits for the next restore.
 EM_BOOL onContextRestored(int, const void*, void*)
 {
     contextLost = false;
-    buildInContext();
+    // The lost context's objects are gone with it; WebGL refuses to delete
+    // them in the new one.
+    shaderVert = shaderFrag = shaderProg = 0;
+    if (buildInContext() == Outcome::contextLost)
+        return EM_TRUE;
     reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    if (stopped)
+    if (paused)
         drawFrame();
     else
         glutPostRedisplay();
+    tellPage(gaveUpNewPair ? "restored-last-drawn" : "restored");
+    gaveUpNewPair = false;
     return EM_TRUE;
+}
+
+void pauseSpin()
+{
+    paused = true;
+    tellPage("paused");
 }
 
 // A page cannot end itself: Esc stops the animation on the frame shown.
 void normalKeys(unsigned char key, int, int)
 {
-    if (key == 27 && !stopped) {
-        stopped = true;
+    if (key == 27 && !paused) {
+        pauseSpin();
         puts("Esc: animacja zatrzymana");
     }
 }
 
 } // namespace
 
-// For the browser tests only; the page never calls these.
+// What the page's script calls.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE float webSpinAngle() { return a; }
-EMSCRIPTEN_KEEPALIVE int webFramesDrawn() { return framesDrawn; }
+// Builds the pair in lab/ and, if it builds, puts it in use: 0 if it did;
+// if it failed, with the desktop's report printed, 1 for the vertex stage,
+// 2 for the fragment stage, 3 for the link; -1 if the context was lost
+// meanwhile, with nothing printed (the page tries again once the context is
+// back).
+EMSCRIPTEN_KEEPALIVE int webApplyPair()
+{
+    if (contextLost)
+        return -1;
+    const Outcome outcome = buildPair(vertCandidate, fragCandidate);
+    if (outcome != Outcome::built)
+        return outcome == Outcome::failed ? failedStep : -1;
+    if (pairHasDrawn) {
+        rename(vertInUse, vertLastDrawn);
+        rename(fragInUse, fragLastDrawn);
+    }
+    rename(vertCandidate, vertInUse);
+    rename(fragCandidate, fragInUse);
+    pairHasDrawn = false;
+    redrawIfPaused();
+    return 1;
+}
 
-// Stops the animation and draws the frame at `degrees` into the drawing
-// buffer, for the caller to read back before it returns to the browser.
+// Reads lab/tex0.tga (unit 0) or lab/tex1.tga (unit 1) with the desktop's
+// reader and, if it takes it, puts it in use: 1 if it did; 0 if it refused
+// it, with the desktop's message printed and the image before still in use.
+EMSCRIPTEN_KEEPALIVE int webApplyImage(int unit)
+{
+    if (unit != 0 && unit != 1)
+        return 0;
+    if (!loadTexture(textures[unit], imageCandidates[unit])) {
+        puts("blad podczas wczytywania tekstury");
+        return 0;
+    }
+    rename(imageCandidates[unit], imagesInUse[unit]);
+    redrawIfPaused();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int webPaused() { return paused; }
+
+EMSCRIPTEN_KEEPALIVE void webPause() { pauseSpin(); }
+
+EMSCRIPTEN_KEEPALIVE void webGoOn()
+{
+    if (!paused)
+        return;
+    paused = false;
+    glutPostRedisplay();
+}
+
+// One frame forward, then paused.
+EMSCRIPTEN_KEEPALIVE void webStepFrame()
+{
+    pauseSpin();
+    if (!contextLost)
+        drawAndAdvance();
+}
+
+// Pauses and draws the frame at `degrees`, which it leaves in the drawing
+// buffer for a caller to read back before it returns to the browser; going
+// on, the cube turns on from there.
 EMSCRIPTEN_KEEPALIVE void webDrawFrameAt(float degrees)
 {
-    stopped = true;
+    pauseSpin();
     a = degrees;
-    drawFrame();
+    if (!contextLost)
+        drawAndAdvance();
 }
+
+EMSCRIPTEN_KEEPALIVE float webShownAngle() { return shownAngle; }
+
+// For the browser tests.
+EMSCRIPTEN_KEEPALIVE float webSpinAngle() { return a; }
+EMSCRIPTEN_KEEPALIVE int webFramesDrawn() { return framesDrawn; }
 
 } // extern "C"
 
@@ -368,7 +604,8 @@ int main(int argc, char** argv)
     glutKeyboardFunc(normalKeys);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, false, onContextLost);
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, false, onContextRestored);
-    buildInContext();
+    if (buildInContext() == Outcome::failed)
+        exit(1);
     followPixelDensity();
     glutMainLoop();
     return 0;

@@ -4,23 +4,147 @@
 // that cannot be fetched is left out, and the program then fails at
 // start-up with its own message, as the desktop viewer does when the file
 // is missing from its folder.
-'use strict';
+//
+// Once the program runs, the lab (lab.js, loaded then, so that the first
+// frame never waits for the editors) changes the pair and the images
+// through window.emboss below, which keeps the pair in use in the browser's
+// storage and in the page's address. A pair kept there or arriving in a
+// link is applied as soon as the program has started, as if Apply had been
+// pressed: only the program's own start-up, with the shipped files, can end
+// it.
 
-const runtimeFiles = ['emboss_mapping.vert', 'emboss_mapping.frag', 'tex0.tga', 'tex1.tga'];
+import * as program from './program.js';
+import * as saved from './saved.js';
+
 const output = document.getElementById('output');
 
 function show(line) {
   output.textContent += line + '\n';
 }
 
-var Module = {
+const events = new EventTarget();
+const tell = (type, detail) => events.dispatchEvent(new CustomEvent(type, { detail }));
+
+// What the lab needs; filled in as the page starts.
+const lab = {
+  events,
+  shipped: { vert: '', frag: '', images: [null, null] },
+  // The editors' first texts, the report of the start-up's Apply of a kept
+  // or linked pair, and a line about a link that could not be used.
+  start: { editors: null, report: null, notice: null },
+  link: null,
+  linkProblem: null,
+};
+window.emboss = lab;
+
+const kept = { editors: null, inUse: null };
+let pendingPair = null;  // applied while the context was gone
+
+const sameAs = (a, b) => a.vert === b.vert && a.frag === b.frag;
+const isShipped = (pair) => sameAs(pair, lab.shipped);
+
+async function fetchRuntimeFiles() {
+  const names = [program.pairFiles.vert, program.pairFiles.frag, ...program.imageFiles];
+  const files = await Promise.all(names.map(async (name) => {
+    const response = await fetch(name).catch(() => null);
+    return response && response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+  }));
+  names.forEach((name, i) => files[i] && Module.FS.writeFile(name, files[i]));
+  const text = (bytes) => (bytes ? new TextDecoder().decode(bytes) : '');
+  lab.shipped = { vert: text(files[0]), frag: text(files[1]), images: files.slice(2) };
+}
+
+// The pair to start with: a link's, else the one kept from the last visit.
+async function choosePair() {
+  const stored = saved.loadStored();
+  const linked = await saved.pairFromAddress(location.hash);
+  if (linked.problem)
+    history.replaceState(null, '', location.href.split('#')[0]);
+  lab.start.notice = linked.problem ?? null;
+  kept.inUse = linked.pair ?? (linked.problem ? null : stored.inUse);
+  kept.editors = linked.pair ?? (linked.problem ? null : stored.editors);
+  lab.start.editors = kept.editors ?? kept.inUse ?? { vert: lab.shipped.vert, frag: lab.shipped.frag };
+}
+
+function keep() {
+  return saved.store(kept);
+}
+
+// The pair in use in the page's address, for a link; the shipped pair needs
+// none.
+async function showInAddress(pair) {
+  const shipped = isShipped(pair);
+  const address = await saved.addressWith(shipped ? null : pair);
+  history.replaceState(null, '', address ?? location.href.split('#')[0]);
+  lab.link = shipped ? null : address;
+  lab.linkProblem = !shipped && !address ? 'This pair is too large for a link: download it instead.' : null;
+  tell('link', lab.link);
+}
+
+// The editors' texts, kept as they are typed.
+lab.keepEditors = (pair) => {
+  kept.editors = pair;
+  return keep();
+};
+
+// Applies `pair`: { outcome, lines }, outcome 'built', 'failed', 'refused'
+// (too large to try) or 'lost' (applied once the context is back).
+lab.applyPair = (pair) => {
+  for (const stage of ['vert', 'frag']) {
+    const refusal = saved.stageRefusal(program.pairFiles[stage], pair[stage]);
+    if (refusal)
+      return { outcome: 'refused', lines: [refusal] };
+  }
+  const result = program.applyPair(pair);
+  pendingPair = result.outcome === 'lost' ? pair : null;
+  if (result.outcome === 'built') {
+    kept.inUse = isShipped(pair) ? null : pair;
+    keep();
+    showInAddress(pair);
+  }
+  return result;
+};
+
+// Applies the bytes of image `unit` (0: tex0.tga, 1: tex1.tga).
+lab.applyImage = (unit, bytes) => program.applyImage(unit, bytes);
+
+// The shipped pair and images back in use, and nothing kept.
+lab.reset = () => {
+  const result = lab.applyPair({ vert: lab.shipped.vert, frag: lab.shipped.frag });
+  lab.shipped.images.forEach((bytes, unit) => program.applyImage(unit, bytes));
+  kept.editors = null;
+  keep();
+  return result;
+};
+
+lab.program = program;
+
+function onProgramEvent(what) {
+  if (what === 'restored-last-drawn') {
+    const pair = program.pairInUse();
+    kept.inUse = isShipped(pair) ? null : pair;
+    keep();
+    showInAddress(pair);
+  }
+  if (what.startsWith('restored') && pendingPair)
+    tell('applied', lab.applyPair(pendingPair));
+  tell(what);
+}
+
+function loadLab() {
+  const script = document.createElement('script');
+  script.src = 'lab.js';
+  document.head.append(script);
+}
+
+window.Module = {
   canvas: document.getElementById('canvas'),
   print(line) {
-    show(line);
+    program.printLine(line, show);
     console.log(line);
   },
   printErr(line) {
-    show(line);
+    program.printLine(line, show);
     console.error(line);
   },
   // Only a failed start-up ends the program (exit(1), as on the desktop);
@@ -30,12 +154,15 @@ var Module = {
     console.error(`emboss-cube: start-up failed, status ${status}`);
     throw toThrow;
   },
+  onProgramEvent,
   preRun: [() => {
+    Module.FS.mkdir('lab');
     Module.addRunDependency('runtime files');
-    Promise.all(runtimeFiles.map(async (name) => {
-      const response = await fetch(name).catch(() => null);
-      if (response && response.ok)
-        Module.FS.writeFile(name, new Uint8Array(await response.arrayBuffer()));
-    })).then(() => Module.removeRunDependency('runtime files'));
+    fetchRuntimeFiles().then(choosePair).then(() => Module.removeRunDependency('runtime files'));
+  }],
+  postRun: [() => {
+    if (kept.inUse && !isShipped(kept.inUse))
+      lab.start.report = lab.applyPair(kept.inUse);
+    loadLab();
   }],
 };

@@ -1,7 +1,10 @@
-// Made for the page from data/emboss_mapping.frag: this preamble, then the
-// desktop's fragment stage as it is, without its #version line. GLSL ES
-// needs a precision for floats; the desktop computes in 32-bit floats.
+// What the page puts before a fragment stage (data/emboss_mapping.frag, or
+// a student's) when it compiles it; the editor does not show it. The
+// stage's first line, "#version 110", is left out: GLSL ES 1.00 allows no
+// #version after this. GLSL ES needs a precision for floats; the desktop
+// computes in 32-bit floats.
 precision highp float;
 
-// The driver's log counts lines as the desktop file does.
-#line 2
+// The stage's first line is line 1, so the driver's log counts lines as
+// the student's file does.
+#line 1

@@ -1,8 +1,10 @@
-// Made for the page from data/emboss_mapping.vert: this preamble, then the
-// desktop's vertex stage as it is, without its #version line. GLSL ES 1.00
-// has none of the OpenGL 2.0 built-ins that stage reads; the page passes the
-// same values in under the names declared here, and the macros below give
-// them back the built-ins' names, so the shading maths is the desktop's own.
+// What the page puts before a vertex stage (data/emboss_mapping.vert, or a
+// student's) when it compiles it; the editor does not show it. The stage's
+// first line, "#version 110", is left out: GLSL ES 1.00 allows no #version
+// after this. GLSL ES 1.00 has none of the OpenGL 2.0 built-ins that the
+// stage reads; the page passes the same values in under the names declared
+// here, and the macros below give them back the built-ins' names, so the
+// shading maths is the desktop's own.
 precision highp float;
 
 attribute vec4 vertexPosition;   // the corner; w = 1 when only xyz is sent
@@ -38,5 +40,6 @@ uniform Material frontMaterial;
 #define gl_FrontMaterial frontMaterial
 #define ftransform() (projectionMatrix * modelViewMatrix * vertexPosition)
 
-// The driver's log counts lines as the desktop file does.
-#line 2
+// The stage's first line is line 1, so the driver's log counts lines as
+// the student's file does.
+#line 1

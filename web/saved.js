@@ -1,0 +1,118 @@
+// A pair kept outside the program: in the browser's storage, so that edits
+// survive a reload, and in the page's address, so that a teacher can hand a
+// pair out as a link. The address carries it in its fragment, which the
+// browser never sends to a server: "#pair=" and the pair as JSON, compressed
+// (deflate) and in base64url.
+
+// More than any exercise needs, and little enough that a pasted file, a
+// link or the storage cannot make the page wait on it.
+export const maxStageBytes = 1024 * 1024;
+const maxLinkLength = 64 * 1024;
+const storageKey = 'emboss-cube.lab';
+const linkPrefix = '#pair=';
+
+export const byteLength = (text) => new TextEncoder().encode(text).length;
+
+export function sizeText(bytes) {
+  return bytes < 1024 * 1024 ? `${Math.ceil(bytes / 1024)} KB` : `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+}
+
+// A line saying why `text` is refused as `name`, or null when it is not.
+export function stageRefusal(name, text) {
+  // A UTF-16 string has at most 3 UTF-8 bytes per code unit.
+  if (text.length * 3 <= maxStageBytes)
+    return null;
+  const bytes = byteLength(text);
+  return bytes > maxStageBytes
+    ? `${name} is ${sizeText(bytes)}; the page takes a shader of up to ${sizeText(maxStageBytes)}.`
+    : null;
+}
+
+function isPair(value) {
+  return value !== null && typeof value === 'object' && typeof value.vert === 'string' &&
+    typeof value.frag === 'string' && value.vert.length <= maxStageBytes && value.frag.length <= maxStageBytes;
+}
+
+// { editors, inUse }, each a pair or null.
+export function loadStored() {
+  try {
+    const stored = JSON.parse(localStorage.getItem(storageKey));
+    return { editors: isPair(stored?.editors) ? stored.editors : null, inUse: isPair(stored?.inUse) ? stored.inUse : null };
+  } catch {
+    return { editors: null, inUse: null };
+  }
+}
+
+// False when the browser keeps nothing for the page (storage switched off,
+// or full).
+export function store(saved) {
+  try {
+    if (saved.editors || saved.inUse)
+      localStorage.setItem(storageKey, JSON.stringify(saved));
+    else
+      localStorage.removeItem(storageKey);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function streamThrough(bytes, transform, limit) {
+  const reader = new Blob([bytes]).stream().pipeThrough(transform).getReader();
+  const chunks = [];
+  let total = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done)
+      break;
+    total += value.length;
+    if (total > limit) {
+      reader.cancel();
+      return null;
+    }
+    chunks.push(value);
+  }
+  return new Uint8Array(await new Blob(chunks).arrayBuffer());
+}
+
+function toBase64Url(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text).replaceAll('+', '-').replaceAll('/', '_').replace(/=+$/, '');
+}
+
+function fromBase64Url(text) {
+  const binary = atob(text.replaceAll('-', '+').replaceAll('_', '/'));
+  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+
+// The page's address with `pair` in its fragment, or without a fragment
+// for null; null when the pair makes a link longer than the page reads.
+export async function addressWith(pair) {
+  const base = location.href.split('#')[0];
+  if (!pair)
+    return base;
+  const json = new TextEncoder().encode(JSON.stringify({ vert: pair.vert, frag: pair.frag }));
+  const fragment = linkPrefix + toBase64Url(await streamThrough(json, new CompressionStream('deflate-raw'), Infinity));
+  return fragment.length <= maxLinkLength ? base + fragment : null;
+}
+
+// What the address's fragment holds: { pair } for a pair, {} for none, or
+// { problem } with a line saying why it cannot be used.
+export async function pairFromAddress(fragment) {
+  if (!fragment.startsWith(linkPrefix))
+    return {};
+  const encoded = fragment.slice(linkPrefix.length);
+  if (encoded.length > maxLinkLength)
+    return { problem: `This link is ${sizeText(encoded.length)}, more than the page reads; the shipped pair is shown.` };
+  try {
+    const json = await streamThrough(fromBase64Url(encoded), new DecompressionStream('deflate-raw'), 2 * maxStageBytes + 64);
+    const pair = json && JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(json));
+    if (!json || !isPair(pair))
+      return { problem: 'This link holds more than the page takes; the shipped pair is shown.' };
+    return { pair: { vert: pair.vert, frag: pair.frag } };
+  } catch {
+    return { problem: 'This link is damaged; the shipped pair is shown.' };
+  }
+}
