@@ -25,7 +25,7 @@ windows_zip() {
 }
 web_zip() {
   phase "web zip, in 3 engines" tools/test-web.sh
-  zip_holds build-web/emboss-cube-web.zip index.html page.js emboss-cube.js emboss-cube.wasm $runtime_files
+  zip_holds build-web/emboss-cube-web.zip index.html page.js lab.js emboss-cube.js emboss-cube.wasm $runtime_files
 }
 # The viewer's tests under Wine run one program at a time, and the browsers
 # draw at the display's 60 frames a second: each leaves much of a core

@@ -34,7 +34,10 @@ function marksIn(lines) {
   return marks;
 }
 
+// The two editors by stage, 'vert' and 'frag'; on window.emboss too, for
+// the browser tests.
 const editors = {};
+lab.editors = editors;
 
 function currentPair() {
   return { vert: editors.vert.text(), frag: editors.frag.text() };

@@ -531,7 +531,7 @@ EMSCRIPTEN_KEEPALIVE int webApplyPair()
     rename(fragCandidate, fragInUse);
     pairHasDrawn = false;
     redrawIfPaused();
-    return 1;
+    return 0;
 }
 
 // Reads lab/tex0.tga (unit 0) or lab/tex1.tga (unit 1) with the desktop's
