@@ -491,6 +491,8 @@ EM_BOOL onContextRestored(int, const void*, void*)
     return EM_TRUE;
 }
 
+// Stops the frame loop after the frame on the canvas; the page's script
+// hears of it once that frame is there.
 void pauseSpin()
 {
     paused = true;
@@ -565,9 +567,9 @@ EMSCRIPTEN_KEEPALIVE void webGoOn()
 // One frame forward, then paused.
 EMSCRIPTEN_KEEPALIVE void webStepFrame()
 {
-    pauseSpin();
     if (!contextLost)
         drawAndAdvance();
+    pauseSpin();
 }
 
 // Pauses and draws the frame at `degrees`, which it leaves in the drawing
@@ -575,10 +577,10 @@ EMSCRIPTEN_KEEPALIVE void webStepFrame()
 // on, the cube turns on from there.
 EMSCRIPTEN_KEEPALIVE void webDrawFrameAt(float degrees)
 {
-    pauseSpin();
     a = degrees;
     if (!contextLost)
         drawAndAdvance();
+    pauseSpin();
 }
 
 EMSCRIPTEN_KEEPALIVE float webShownAngle() { return shownAngle; }
