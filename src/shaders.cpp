@@ -28,16 +28,23 @@ const int shaderFailureStatus = 1;
     exit(shaderFailureStatus);
 }
 
+// A shader's parameter or the program's, by the name each has for it.
+GLint parameterOf(GLuint object, bool isShader, GLenum shaderParameter, GLenum programParameter)
+{
+    GLint value = 0;
+    if (isShader)
+        glGetShaderiv(object, shaderParameter, &value);
+    else
+        glGetProgramiv(object, programParameter, &value);
+    return value;
+}
+
 // Prints the log that the driver reports for `object`. A length of 0 means
 // there is no log, and a log that cannot be buffered is left out: either way
 // nothing past the first line is printed.
 void printInfoLog(GLuint object, bool isShader)
 {
-    GLint logLen = 0;
-    if (isShader)
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &logLen);
-    else
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &logLen);
+    const GLint logLen = parameterOf(object, isShader, GL_INFO_LOG_LENGTH, GL_INFO_LOG_LENGTH);
     if (logLen <= 0)
         return;
     char* buff = static_cast<char*>(malloc(size_t(logLen)));
@@ -56,12 +63,7 @@ void printInfoLog(GLuint object, bool isShader)
 // Whether `object` compiled (a shader) or linked (the program).
 bool passedCheck(GLuint object, bool isShader)
 {
-    GLint res = 0;
-    if (isShader)
-        glGetShaderiv(object, GL_COMPILE_STATUS, &res);
-    else
-        glGetProgramiv(object, GL_LINK_STATUS, &res);
-    return res != 0;
+    return parameterOf(object, isShader, GL_COMPILE_STATUS, GL_LINK_STATUS) != 0;
 }
 
 } // namespace
