@@ -171,12 +171,17 @@ function teacherControls() {
   });
 }
 
-// Keys typed in the lab or its controls are theirs: the program's GLUT
-// listens on the whole window and would take letters, digits, Space, Enter,
-// Tab and Esc before an editor, a button or the slider saw them.
-function keepKeys(element) {
-  for (const type of ['keydown', 'keypress', 'keyup'])
-    element.addEventListener(type, (event) => event.stopPropagation());
+// A key typed in an editor, a button, the slider or a link is theirs: the
+// program's GLUT listens on the whole window and would take letters,
+// digits, Space, Enter, Tab and Esc before they saw them. It hears only
+// keys typed with nothing in particular focused, on the page itself.
+function keepKeysFromProgram() {
+  for (const type of ['keydown', 'keypress', 'keyup']) {
+    document.addEventListener(type, (event) => {
+      if (event.target !== document.body && event.target !== document.documentElement)
+        event.stopPropagation();
+    });
+  }
 }
 
 // The repository's address, from the build or, on GitHub Pages
@@ -214,13 +219,14 @@ function start() {
   $('reset').addEventListener('click', () => {
     editors.vert.setText(lab.shipped.vert);
     editors.frag.setText(lab.shipped.frag);
+    $('image-tex0').value = '';
+    $('image-tex1').value = '';
     present(lab.reset());
   });
   $('copy-link').addEventListener('click', copyLink);
   takeImages();
   teacherControls();
-  keepKeys($('lab'));
-  keepKeys($('controls'));
+  keepKeysFromProgram();
   linkToSource();
   listen();
   showLink(lab.link);

@@ -5,8 +5,8 @@
 // start-up with its own message, as the desktop viewer does when the file
 // is missing from its folder.
 //
-// Once the program runs, the lab (lab.js, loaded then, so that the first
-// frame never waits for the editors) changes the pair and the images
+// Once the program has drawn its first frame, the lab (lab.js, loaded then,
+// so that the first frame never waits for the editors) changes the pair and the images
 // through window.emboss below, which keeps the pair in use in the browser's
 // storage and in the page's address. A pair kept there or arriving in a
 // link is applied as soon as the program has started, as if Apply had been
@@ -131,7 +131,15 @@ function onProgramEvent(what) {
   tell(what);
 }
 
-function loadLab() {
+// The lab once the first frame is on the screen, which it is when the
+// browser asks for the second (or Esc came first): a browser may otherwise
+// build the editors before it shows the first (WebKit did, 0.2 to 0.3 s of
+// them, when the lab came as soon as the program ran).
+function loadLabAfterFirstFrame() {
+  if (Module._webFramesDrawn() < 2 && !Module._webPaused()) {
+    requestAnimationFrame(loadLabAfterFirstFrame);
+    return;
+  }
   const script = document.createElement('script');
   script.src = 'lab.js';
   document.head.append(script);
@@ -163,6 +171,6 @@ window.Module = {
   postRun: [() => {
     if (kept.inUse && !isShipped(kept.inUse))
       lab.start.report = lab.applyPair(kept.inUse);
-    loadLab();
+    requestAnimationFrame(loadLabAfterFirstFrame);
   }],
 };
