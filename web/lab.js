@@ -171,19 +171,6 @@ function teacherControls() {
   });
 }
 
-// A key typed in an editor, a button, the slider or a link is theirs: the
-// program's GLUT listens on the whole window and would take letters,
-// digits, Space, Enter, Tab and Esc before they saw them. It hears only
-// keys typed with nothing in particular focused, on the page itself.
-function keepKeysFromProgram() {
-  for (const type of ['keydown', 'keypress', 'keyup']) {
-    document.addEventListener(type, (event) => {
-      if (event.target !== document.body && event.target !== document.documentElement)
-        event.stopPropagation();
-    });
-  }
-}
-
 // The repository's address, from the build or, on GitHub Pages
 // (https://OWNER.github.io/REPOSITORY/), from the page's own.
 function sourceAddress() {
@@ -226,7 +213,6 @@ function start() {
   $('copy-link').addEventListener('click', copyLink);
   takeImages();
   teacherControls();
-  keepKeysFromProgram();
   linkToSource();
   listen();
   showLink(lab.link);

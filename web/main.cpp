@@ -499,14 +499,6 @@ void pauseSpin()
     tellPage("paused");
 }
 
-// A page cannot end itself: Esc stops the animation on the frame shown.
-void normalKeys(unsigned char key, int, int)
-{
-    if (key == 27 && !paused) {
-        pauseSpin();
-        puts("Esc: animacja zatrzymana");
-    }
-}
 
 } // namespace
 
@@ -550,6 +542,18 @@ EMSCRIPTEN_KEEPALIVE int webApplyImage(int unit)
     rename(imageCandidates[unit], imagesInUse[unit]);
     redrawIfPaused();
     return 1;
+}
+
+// Esc, typed on the page with nothing focused. A page cannot end itself:
+// Esc stops the animation on the frame shown. The page hears the key, not
+// GLUT: Emscripten's GLUT listens on the whole window ahead of every
+// element, and would take the keys typed in an editor or on a button.
+EMSCRIPTEN_KEEPALIVE void webEscape()
+{
+    if (paused)
+        return;
+    pauseSpin();
+    puts("Esc: animacja zatrzymana");
 }
 
 EMSCRIPTEN_KEEPALIVE int webPaused() { return paused; }
@@ -603,7 +607,6 @@ int main(int argc, char** argv)
     }
     glutReshapeFunc(reshape);
     glutDisplayFunc(display);
-    glutKeyboardFunc(normalKeys);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, false, onContextLost);
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, false, onContextRestored);
     if (buildInContext() == Outcome::failed)

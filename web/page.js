@@ -119,6 +119,14 @@ lab.reset = () => {
 
 lab.program = program;
 
+// Esc typed on the page itself, with nothing focused, stops the animation;
+// a key typed in an editor, a button, the slider or a link is theirs.
+addEventListener('keydown', (event) => {
+  const onPage = event.target === document.body || event.target === document.documentElement;
+  if (event.key === 'Escape' && onPage && Module.calledRun)
+    Module._webEscape();
+});
+
 function onProgramEvent(what) {
   if (what === 'restored-last-drawn') {
     const pair = program.pairInUse();

@@ -28,9 +28,13 @@ export function stageRefusal(name, text) {
     : null;
 }
 
-function isPair(value) {
+function isPairShaped(value) {
   return value !== null && typeof value === 'object' && typeof value.vert === 'string' &&
-    typeof value.frag === 'string' && value.vert.length <= maxStageBytes && value.frag.length <= maxStageBytes;
+    typeof value.frag === 'string';
+}
+
+function isPair(value) {
+  return isPairShaped(value) && value.vert.length <= maxStageBytes && value.frag.length <= maxStageBytes;
 }
 
 // { editors, inUse }, each a pair or null.
@@ -98,6 +102,8 @@ export async function addressWith(pair) {
   return fragment.length <= maxLinkLength ? base + fragment : null;
 }
 
+const damaged = 'This link is damaged; the shipped pair is shown.';
+
 // What the address's fragment holds: { pair } for a pair, {} for none, or
 // { problem } with a line saying why it cannot be used.
 export async function pairFromAddress(fragment) {
@@ -109,10 +115,12 @@ export async function pairFromAddress(fragment) {
   try {
     const json = await streamThrough(fromBase64Url(encoded), new DecompressionStream('deflate-raw'), 2 * maxStageBytes + 64);
     const pair = json && JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(json));
+    if (json && !isPairShaped(pair))
+      return { problem: damaged };
     if (!json || !isPair(pair))
       return { problem: 'This link holds more than the page takes; the shipped pair is shown.' };
     return { pair: { vert: pair.vert, frag: pair.frag } };
   } catch {
-    return { problem: 'This link is damaged; the shipped pair is shown.' };
+    return { problem: damaged };
   }
 }

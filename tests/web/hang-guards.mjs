@@ -54,14 +54,25 @@ export const hangGuards = {
   // waiting (restoreWaitMs in web/main.cpp) included.
   // Slowest 3.1 s: Firefox, context.test, 2026-12-16.
   lostContextReport: guard('web lost-context report', 15),
-  // Ten of the browser's animation frames, for a test to see that the
-  // program had its chances to draw.
-  // Slowest 0.23 s: Chromium, context.test, 2026-12-16.
+  // At most ten of the browser's animation frames, for a test to see that
+  // the program had its chances to draw.
+  // Slowest 0.27 s: WebKit, lab.test, 2026-12-16.
   animationFrames: guard('web animation frames', 10),
   // A timer of 3 s that a test sets in the page, to let the page's own
   // timers of no longer have fired.
   // Slowest 3.1 s: Chromium, context.test, 2026-12-16.
   pageTimer: guard('web page timer', 15),
+  // From a page's load to its lab shown (lab.js fetched and run after the
+  // first frame, the two editors made).
+  // Slowest 2.9 s: Chromium, lab.test, 2026-12-16.
+  labShown: guard('web lab shown', 20),
+  // The lab's answer to what a test did that it gives later than at once:
+  // its status line after Ctrl+Enter, an image file chosen (read and
+  // taken), a restored context; a link to the pair applied in the address;
+  // the editors' text kept in storage (300 ms after the last change).
+  // Slowest 1.9 s: Chromium, lab.test (an image of 2048 x 2048 pixels of 32
+  // bits chosen), 2026-12-16.
+  labAnswers: guard('web lab answer', 10),
   // One call to a page: a script run in it (a frame read back, a picture
   // decoded), a key typed, its title read, a page opened or closed.
   // Slowest 3.3 s: Chromium, density.test, 2026-12-16.

@@ -180,14 +180,15 @@ export function sharedBrowser(options = {}) {
 // Opens the page that the server at `url` serves, with `files` standing in
 // for its run-time files (name to bytes or text, or null for a file the
 // server does not have), and records what reaches the console. `url` is the
-// address under which this page alone sees those files.
-export async function openPage(browser, url, files = {}) {
+// address under which this page alone sees those files; the page is opened
+// at it with `fragment` ("#..."), if given, as a link would open it.
+export async function openPage(browser, url, files = {}, { fragment = '' } = {}) {
   const pageWith = servers.get(url);
   if (!pageWith)
     throw new Error(`no test server at ${url}`);
   const page = guardedPage(await guarded(hangGuards.browserCommand, () => browser.newPage()));
   const pageUrl = pageWith(files);
-  await page.goto(pageUrl);
+  await page.goto(pageUrl + fragment);
   return { page, consoleMessages: page.consoleMessages, pageErrors: page.pageErrors, url: pageUrl };
 }
 
@@ -276,9 +277,18 @@ export async function waitForAnimationFrames(page, count) {
 // Stops the animation, draws the frame at `degrees` and reads it back before
 // the browser gets the drawing buffer: { width, height, rgb } with rows top
 // first, three bytes a pixel, as the desktop render tests hold frames.
-export async function frameAt(page, degrees) {
-  const { width, height, rgba } = await page.evaluate((angle) => {
-    Module.ccall('webDrawFrameAt', null, ['number'], [angle]);
+export function frameAt(page, degrees) {
+  return frameDrawnBy(page, (angle) => Module.ccall('webDrawFrameAt', null, ['number'], [angle]), degrees);
+}
+
+// Runs draw(arg) in the page, which must draw a frame there and then, as a
+// click on one of the page's controls does, and reads that frame back in
+// the same task, before the browser takes the drawing buffer (which it then
+// clears): as frameAt gives it. draw is sent as its source text, so it may
+// use nothing of the test's own scope.
+export async function frameDrawnBy(page, draw, arg) {
+  const { width, height, rgba } = await page.evaluate(({ source, value }) => {
+    (0, eval)(`(${source})`)(value);
     const gl = Module.ctx;
     const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
     const pixels = new Uint8Array(w * h * 4);
@@ -288,7 +298,7 @@ export async function frameAt(page, degrees) {
     for (let i = 0; i < pixels.length; i += 0x8000)
       text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
     return { width: w, height: h, rgba: btoa(text) };
-  }, degrees);
+  }, { source: draw.toString(), value: arg ?? null });
   return fromRgba(width, height, Buffer.from(rgba, 'base64'), true);
 }
 
