@@ -19,28 +19,17 @@ source tools/phase.sh
 version=$(version_name "${1:-}")
 
 tools/install-deps.sh --test --windows --web
-# The Windows check runs the viewer's tests under Wine one program at a
-# time, and the browsers draw at the display's 60 frames a second: each
-# leaves much of a core free, so the two run side by side. The browser tests
-# take longer than Wine, so WebKit's share of them follows Wine, once the
-# page is built, and the two halves end near together.
-web_built=$(mktemp -u)  # "ok" or "failed" once the page's build has ended
-trap 'rm -f "$web_built"' EXIT
 windows_zip() {
   phase "Windows zip, under Wine" tools/windows-check.sh
   zip_holds build-windows/emboss-cube-windows-x64.zip emboss-cube.exe $runtime_files
-  until [[ -s $web_built ]]; do sleep 1; done
-  [[ $(cat "$web_built") == ok ]]
-  phase "web zip, in WebKit" tools/test-web.sh --no-build webkit
 }
 web_zip() {
-  local built=failed
-  tools/test-web.sh --build-only && built=ok
-  echo "$built" >"$web_built"
-  [[ $built == ok ]]
-  phase "web zip, in Chromium, Firefox" tools/test-web.sh --no-build chromium firefox
+  phase "web zip, in 3 engines" tools/test-web.sh
   zip_holds build-web/emboss-cube-web.zip index.html page.js lab.js emboss-cube.js emboss-cube.wasm $runtime_files
 }
+# The viewer's tests under Wine run one program at a time, and the browsers
+# draw at the display's 60 frames a second: each leaves much of a core
+# free, so the two checks run side by side.
 side_by_side windows_zip web_zip
 
 mkdir -p dist

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the GitHub Actions workflow, builds the viewer and runs every
-# check: a short fuzzing run of both file readers, the viewer under valgrind
-# for 300 frames, the whole test suite built with AddressSanitizer and
+# Checks the GitHub Actions workflow, builds the viewer and the web page and
+# runs every check: a short fuzzing run of both file readers, the viewer
+# under valgrind for 300 frames, the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the downloads that Linux makes (tools/package.sh:
 # the Windows zip, its program under Wine, and the web page's zip, unpacked
 # and tested in Chromium, Firefox and WebKit), and last the whole test suite
@@ -11,13 +11,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/phase.sh
-phase "packages" tools/install-deps.sh --test --windows
+phase "packages" tools/install-deps.sh --test --windows --web
 phase "workflow checks" tools/check-workflow.sh
 phase "build" tools/build.sh
-# The fuzzers and valgrind keep one core busy each: side by side.
-fuzzing() { tools/fuzz.sh 30; }
+# The fuzzers and valgrind keep one core busy each: side by side. The
+# fuzzers end first, and the web page is built after them, so that the
+# browser tests of the downloads, which take longer than the Windows check
+# beside them, need not wait for it.
+fuzzing_then_page() { tools/fuzz.sh 30 && tools/test-web.sh --build-only; }
 leak_check() { EMBOSS_BUILD_DIR=build tools/leak-check.sh 300; }
-phase "fuzzing + leak check" side_by_side fuzzing leak_check
+phase "fuzzing, web build + leak check" side_by_side fuzzing_then_page leak_check
 phase "sanitized suite" tools/test-sanitized.sh
 phase "downloads (package.sh)" tools/package.sh
 phase "test suite" ctest --test-dir build --output-on-failure -j 2
