@@ -76,7 +76,9 @@ import zlib from 'node:zlib';
 
 import { startDisplay } from '../tests/web/engines/shared.mjs';
 import { hangGuards } from '../tests/web/hang-guards.mjs';
-import { engines, openPage, pageDir, root, spinState, startServer, waitForFrames } from '../tests/web/harness.mjs';
+import {
+  engines, openPage, pageDir, root, spinState, startServer, waitForFrames, withFirstInHead,
+} from '../tests/web/harness.mjs';
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -315,10 +317,7 @@ const startProbe = `<script>(() => {
 })();</script>`;
 
 function withProbe(html) {
-  const text = html.toString();
-  const head = /<head[^>]*>/i.exec(text);
-  const at = head ? head.index + head[0].length : 0;
-  return text.slice(0, at) + startProbe + text.slice(at);
+  return withFirstInHead(html, startProbe);
 }
 
 // The files of a page's folder (not its subfolders), name to bytes.

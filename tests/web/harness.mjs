@@ -76,11 +76,13 @@ const consoleRecorder = `<script>(() => {
   window.__pageRecord = { take: () => ({ messages: messages.splice(0), errors: errors.splice(0) }) };
 })();</script>`;
 
-function withRecorder(html) {
+// The page's HTML with `script` put first in its <head>, to run before
+// anything of the page's own.
+export function withFirstInHead(html, script) {
   const text = html.toString();
   const head = /<head[^>]*>/i.exec(text);
   const at = head ? head.index + head[0].length : 0;
-  return text.slice(0, at) + consoleRecorder + text.slice(at);
+  return text.slice(0, at) + script + text.slice(at);
 }
 
 // Servers by their address, for openPage.
@@ -122,7 +124,7 @@ export async function startServer() {
         'Content-Type': types[path.extname(name)] ?? 'application/octet-stream',
         'Cache-Control': 'no-store',
       });
-      response.end(name === '/index.html' && engine.needsConsoleRecorder ? withRecorder(data) : data);
+      response.end(name === '/index.html' && engine.needsConsoleRecorder ? withFirstInHead(data, consoleRecorder) : data);
     };
     const standIn = files[name.slice(1)];
     if (standIn === null) {
