@@ -58,6 +58,7 @@ const char* const vertLastDrawn = "lab/last-drawn.vert";
 const char* const fragLastDrawn = "lab/last-drawn.frag";
 const char* const imagesInUse[2] = {"tex0.tga", "tex1.tga"};
 const char* const imageCandidates[2] = {"lab/tex0.tga", "lab/tex1.tga"};
+const char* const imageRefused = "blad podczas wczytywania tekstury";  // the desktop's message
 
 GLuint textures[2];  // 0: colour texture (unit 0), 1: bump map (unit 1)
 
@@ -288,7 +289,7 @@ bool setupTexture()
     glGenTextures(2, textures);
     for (int unit = 0; unit < 2; ++unit) {
         if (!loadTexture(textures[unit], imagesInUse[unit])) {
-            puts("blad podczas wczytywania tekstury");
+            puts(imageRefused);
             return false;
         }
     }
@@ -536,7 +537,7 @@ EMSCRIPTEN_KEEPALIVE int webApplyImage(int unit)
     if (unit != 0 && unit != 1)
         return 0;
     if (!loadTexture(textures[unit], imageCandidates[unit])) {
-        puts("blad podczas wczytywania tekstury");
+        puts(imageRefused);
         return 0;
     }
     rename(imageCandidates[unit], imagesInUse[unit]);
@@ -582,9 +583,7 @@ EMSCRIPTEN_KEEPALIVE void webStepFrame()
 EMSCRIPTEN_KEEPALIVE void webDrawFrameAt(float degrees)
 {
     a = degrees;
-    if (!contextLost)
-        drawAndAdvance();
-    pauseSpin();
+    webStepFrame();
 }
 
 EMSCRIPTEN_KEEPALIVE float webShownAngle() { return shownAngle; }
