@@ -18,7 +18,7 @@ if ! command -v npm >/dev/null; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends nodejs npm
 fi
 lint=tools/workflow-lint
-(cd "$lint" && npm ci --no-audit --no-fund --loglevel=error)
+tools/npm-ci.sh "$lint"
 
 failures=0
 fail() {
