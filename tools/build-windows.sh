@@ -3,11 +3,13 @@
 # Cross-compiles the viewer for 64-bit Windows with MinGW-w64 into
 # build-windows/ and packs the download for Windows users,
 # build-windows/emboss-cube-windows-x64.zip: emboss-cube.exe, with GLEW and
-# freeglut linked in so that it needs no DLL beside Windows' own, and its
-# four run-time files. GLEW and freeglut are built from Debian's source
-# packages once, into build-windows/_deps, and reused after that.
+# freeglut linked in so that it needs no DLL beside Windows' own, its four
+# run-time files and NOTICE.txt, the licences of what is linked in. GLEW and
+# freeglut are built from Debian's source packages once, into
+# build-windows/_deps, and reused after that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/downloads.sh
 tools/install-deps.sh --windows
 
 root=$PWD
@@ -16,65 +18,18 @@ deps=$out/_deps
 prefix=$deps/prefix
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
-# apt-get source with deb-src entries made from this machine's own package
-# sources, in a private configuration and private state folders: the
-# machine's apt set-up is left as it is. apt checks what it downloads against
-# the archive's signed index.
-fetch_sources() {
-  local apt=$deps/apt
-  rm -rf "$apt"
-  mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/cache/archives/partial"
-  : >"$apt/sources.list"
-  local list
-  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $list ]] && sed -n 's/^deb \(.*\)/deb-src \1/p' "$list" >>"$apt/sources.list"
-  done
-  for list in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $list ]] && sed 's/^Types:.*/Types: deb-src/' "$list" >"$apt/parts/$(basename "$list")"
-  done
-  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
-                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
-  apt-get "${options[@]}" -qq update
-  (cd "$deps" && apt-get "${options[@]}" -qq source freeglut glew >/dev/null)
-}
-
-# Static, and installing the GL/glut.h that every GLUT has; freeglut's own
-# warnings go to its log, which is shown if the build fails.
-build_freeglut() {
-  local log=$deps/freeglut.log
-  if ! { cmake -S "$deps"/freeglut-*/ -B "$deps/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-           -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DFREEGLUT_BUILD_SHARED_LIBS=OFF \
-           -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON &&
-         cmake --build "$deps/freeglut-build" -j "$(nproc)" &&
-         cmake --install "$deps/freeglut-build"; } >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "build-windows.sh: freeglut did not build; its log: $log" >&2
-    exit 1
-  fi
-}
-
-# GLEW's sources come with the generated glew.c: one file makes the static
-# library, under the name FindGLEW looks for on Windows.
-build_glew() {
-  local source=("$deps"/glew-*/)
-  mkdir -p "$prefix/lib" "$prefix/include/GL"
-  x86_64-w64-mingw32-gcc -O2 -DGLEW_STATIC -DGLEW_NO_GLU -I"$source/include" \
-    -c "$source/src/glew.c" -o "$deps/glew.o"
-  rm -f "$prefix/lib/glew32s.lib"
-  x86_64-w64-mingw32-ar rcs "$prefix/lib/glew32s.lib" "$deps/glew.o"
-  cp "$source"/include/GL/{glew.h,wglew.h} "$prefix/include/GL/"
-}
-
-if [[ ! -f $prefix/lib/libglut.a || ! -f $prefix/lib/glew32s.lib ]]; then
+if [[ ! -f $prefix/lib/libglut.a || ! -f $prefix/lib/glew32s.lib || ! -f $prefix/licenses/glew.txt ]]; then
   echo "Building GLEW and freeglut for Windows from Debian's sources (once)."
-  rm -rf "$deps"
-  mkdir -p "$deps"
-  fetch_sources
-  build_freeglut
-  build_glew
+  tools/fetch-sources.sh "$deps" freeglut glew
+  tools/static-deps.sh "$deps" "$prefix" glew32s.lib "$toolchain"
 fi
 
+# What the zip carries of the licences of what is linked in: the two
+# libraries', and that of MinGW-w64's C runtime, whose licence asks for one
+# too. GCC's C++ runtime asks for none.
+write_notice "$deps/NOTICE.txt" "freeglut=$prefix/licenses/freeglut.txt" "GLEW=$prefix/licenses/glew.txt" \
+  "MinGW-w64 runtime=/usr/share/doc/mingw-w64-x86-64-dev/copyright"
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DEMBOSS_NOTICE="$deps/NOTICE.txt" >/dev/null
 cmake --build "$out" -j "$(nproc)" --target windows-zip
 echo "Windows download: $out/emboss-cube-windows-x64.zip"

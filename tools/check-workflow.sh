@@ -5,7 +5,7 @@
 # which must also report every fault planted in a broken workflow and, one
 # at a time, in copies of the release workflow; then the workflows' helpers
 # on stand-ins: tools/ci-viewer.sh, each of its verdicts both ways,
-# tools/release-files.sh, which must pass only a version's four zips, and
+# tools/release-files.sh, which must pass only a version's five downloads, and
 # tools/package-macos.sh, which must pack only a program fit to ship.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -107,7 +107,7 @@ expect fail "no OpenGL 2.0: still running" "expected status 1" -- tools/ci-viewe
 expect pass "runs: still running" -- tools/ci-viewer.sh start runs "$running"
 expect fail "runs: a start-up failure" "expected the viewer still running" -- tools/ci-viewer.sh start runs "$texture"
 
-# tools/release-files.sh on folders of stand-in zips: the four of the
+# tools/release-files.sh on folders of stand-in downloads: the five of the
 # version pass, with a SHA-256 list that names each and checks; a missing, an
 # extra or another version's file is refused.
 source tools/downloads.sh
@@ -119,21 +119,22 @@ release_folder() {
   for file in "$@"; do echo "$file" >"$dir/$file"; done
   echo "$dir"
 }
-four=(emboss-cube-9.1-windows-x64.zip emboss-cube-9.1-macos-arm64.zip emboss-cube-9.1-macos-x86_64.zip emboss-cube-9.1-web.zip)
-complete=$(release_folder complete "${four[@]}")
-expect pass "release files: the four of the version" -- tools/release-files.sh "$complete" v9.1
+five=(emboss-cube-9.1-windows-x64.zip emboss-cube-9.1-macos-arm64.zip emboss-cube-9.1-macos-x86_64.zip
+      emboss-cube-9.1-linux-x86_64.tar.gz emboss-cube-9.1-web.zip)
+complete=$(release_folder complete "${five[@]}")
+expect pass "release files: the five of the version" -- tools/release-files.sh "$complete" v9.1
 sums=$complete/emboss-cube-9.1-sha256.txt
 if [[ -f $sums ]]; then
-  holds_exactly "$sums" "$(awk '{ print $2 }' "$sums")" "$(printf '%s\n' "${four[@]}")" ||
-    fail "release files: the SHA-256 list does not name exactly the four"
+  holds_exactly "$sums" "$(awk '{ print $2 }' "$sums")" "$(printf '%s\n' "${five[@]}")" ||
+    fail "release files: the SHA-256 list does not name exactly the five"
   (cd "$complete" && sha256sum --quiet -c "$sums") || fail "release files: the SHA-256 list does not check"
 fi
 expect fail "release files: one missing" "where it should hold exactly" \
-  -- tools/release-files.sh "$(release_folder missing "${four[@]:0:3}")" 9.1
+  -- tools/release-files.sh "$(release_folder missing "${five[@]:0:4}")" 9.1
 expect fail "release files: one more" "notes.txt" \
-  -- tools/release-files.sh "$(release_folder extra "${four[@]}" notes.txt)" 9.1
+  -- tools/release-files.sh "$(release_folder extra "${five[@]}" notes.txt)" 9.1
 expect fail "release files: another version's" "emboss-cube-9.0-web.zip" \
-  -- tools/release-files.sh "$(release_folder other "${four[@]:0:3}" emboss-cube-9.0-web.zip)" 9.1
+  -- tools/release-files.sh "$(release_folder other "${five[@]:0:4}" emboss-cube-9.0-web.zip)" 9.1
 
 # Windows programs for the MinGW linkage check: the MSYS2 job reads them with
 # its native objdump, this machine with the cross one.
@@ -175,6 +176,8 @@ fi
 llvm_bin=$(llvm-config --bindir 2>/dev/null || true)
 if command -v clang >/dev/null && [[ -x $llvm_bin/ld64.lld && -x $llvm_bin/llvm-otool && -x $llvm_bin/llvm-lipo ]]; then
   export OTOOL=$llvm_bin/llvm-otool LIPO=$llvm_bin/llvm-lipo EMBOSS_DIST=$scratch/dist
+  export EMBOSS_MACOS_NOTICE=$scratch/NOTICE.txt
+  echo "GLEW's licence, standing in" >"$EMBOSS_MACOS_NOTICE"
   # mach_o NAME ARCH MACOS INSTALL-NAME,...: a program for ARCH that asks for
   # macOS MACOS and loads the libraries of those install names.
   mach_o() {
@@ -214,6 +217,8 @@ if command -v clang >/dev/null && [[ -x $llvm_bin/ld64.lld && -x $llvm_bin/llvm-
       expect pass "macOS download: $label" -- env EMBOSS_MACOS_PROGRAM="$program" tools/package-macos.sh arm64 vcheck
       cmp -s "$program" "$EMBOSS_DIST/emboss-cube-check-macos-arm64/emboss-cube" ||
         fail "macOS download: $label: the unpacked zip does not hold the program given"
+      cmp -s "$EMBOSS_MACOS_NOTICE" "$EMBOSS_DIST/emboss-cube-check-macos-arm64/NOTICE.txt" ||
+        fail "macOS download: $label: the unpacked zip does not hold the notice given"
     else
       expect fail "macOS download: $label" "$refusal" -- env EMBOSS_MACOS_PROGRAM="$program" tools/package-macos.sh arm64 vcheck
       [[ ! -e $zip ]] || fail "macOS download: $label: refused, yet $zip was left"

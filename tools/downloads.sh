@@ -1,6 +1,7 @@
-# Sourced by tools/package.sh, tools/package-macos.sh, tools/release-files.sh
-# and tools/windows-check.sh (so bash 3.2 as well): how the downloads are named,
-# what each must hold, and the check that it holds exactly that.
+# Sourced by the scripts that make and check the downloads (package.sh,
+# package-macos.sh, build-windows.sh, windows-check.sh, linux-check.sh,
+# release-files.sh; so bash 3.2 as well): how the downloads are named, what
+# each must hold, the check that it holds exactly that, and its notice file.
 
 # The files the viewer reads from its folder at start-up.
 runtime_files="emboss_mapping.vert emboss_mapping.frag tex0.tga tex1.tga"
@@ -46,4 +47,20 @@ unpack() {
   rm -rf "$2"
   mkdir -p "$2"
   (cd "$2" && cmake -E tar xf "$zip")
+}
+
+# write_notice FILE NAME=LICENCE...: the notice file that a download carries
+# beside its program, NOTICE.txt: the licence text of each library linked
+# into the program (LICENCE, a file) under its NAME.
+write_notice() {
+  local file=$1 part
+  shift
+  {
+    echo "The program beside this file has these libraries linked into it. Their"
+    echo "licences ask for their notices to travel with it; here they are, each in full."
+    for part in "$@"; do
+      printf '\n\n==== %s ====\n\n' "${part%%=*}"
+      cat "${part#*=}"
+    done
+  } >"$file"
 }

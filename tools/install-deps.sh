@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install-deps.sh [--test] [--windows] [--pictures] [--web]
+# install-deps.sh [--test] [--windows] [--linux] [--pictures] [--web]
 # Installs the Debian/Ubuntu packages that building and running the viewer
 # need, only the ones that are missing. --test adds those of the tests, the
 # hardening checks (clang with its sanitizer and libFuzzer runtimes,
@@ -8,7 +8,8 @@
 # portability checks, with LLVM's Mach-O linker, otool and lipo for the
 # macOS packaging's checks;
 # --windows those of the Windows build and its check here (the MinGW-w64
-# cross compiler, Wine); --pictures the animated-PNG assembler that
+# cross compiler, Wine); --linux those of the Linux download's build and
+# check in Debian 11 roots (mmdebstrap); --pictures the animated-PNG assembler that
 # make-pictures.sh uses; --web Emscripten, which builds the web page, and
 # the three engines its tests drive (chromium, firefox-esr, and WebKitGTK's
 # MiniBrowser with its WebDriver), with npm for their playwright-core and
@@ -27,6 +28,7 @@ for option in "$@"; do
   case $option in
     --test) packages+=(clang libclang-rt-dev valgrind libbenchmark-dev mesa-utils mesa-vulkan-drivers glslang-tools llvm lld ninja-build) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
+    --linux) packages+=(mmdebstrap debian-archive-keyring) ;;
     --pictures) packages+=(apngasm) ;;
     --web)
       packages+=(emscripten libglm-dev)

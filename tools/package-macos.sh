@@ -2,9 +2,10 @@
 # package-macos.sh arm64|x86_64 [VERSION]
 # The macOS download, made by the release workflow on a Mac of that
 # architecture (macos-15 is arm64, macos-15-intel x86_64):
-# dist/emboss-cube-VERSION-macos-ARCH.zip, holding emboss-cube and its four
-# run-time files, and the same unpacked into dist/emboss-cube-VERSION-macos-ARCH/
-# (VERSION named as tools/package.sh names it).
+# dist/emboss-cube-VERSION-macos-ARCH.zip, holding emboss-cube, its four
+# run-time files and NOTICE.txt (GLEW's licence), and the same unpacked into
+# dist/emboss-cube-VERSION-macos-ARCH/ (VERSION named as tools/package.sh
+# names it).
 # The program must run on a Mac that has never seen Homebrew: GLEW is linked
 # in, compiled here from the source that Homebrew's formula downloads (and
 # checks against its SHA-256). Homebrew's glew does install a static
@@ -13,9 +14,10 @@
 # for macOS 11 and later, the first on Apple silicon. No zip is made unless
 # the program loads nothing outside /System/Library and /usr/lib
 # (tools/ci-viewer.sh links macos-static), is for ARCH alone and asks for
-# macOS 11 and no later; the zip must then hold exactly those five files,
+# macOS 11 and no later; the zip must then hold exactly those six files,
 # and the program must still be executable once unpacked.
-# EMBOSS_MACOS_PROGRAM=FILE packs FILE instead of building the viewer: how
+# EMBOSS_MACOS_PROGRAM=FILE packs FILE, with the notice file
+# EMBOSS_MACOS_NOTICE, instead of building the viewer: how
 # tools/check-workflow.sh runs this on Linux, on stand-in programs, with
 # OTOOL and LIPO naming LLVM's otool and lipo and EMBOSS_DIST a folder of
 # its own in place of dist/. Written for bash 3.2 as well, macOS's own.
@@ -49,6 +51,7 @@ build_glew() {
     -I"$deps/source/include" -c "$deps/source/src/glew.c" -o "$deps/glew.o"
   ar rcs "$deps/prefix/lib/libGLEW.a" "$deps/glew.o"
   cp "$deps/source/include/GL/glew.h" "$deps/prefix/include/GL/"
+  write_notice "$deps/NOTICE.txt" "GLEW=$deps/source/LICENSE.txt"
 }
 
 # Homebrew's own prefix is kept out of every search, so that neither its
@@ -75,25 +78,28 @@ check_program() {
   [[ $minos == "$minimum_macos" ]] || refuse "$1 asks for macOS ${minos:-(none named)}, not $minimum_macos"
 }
 
-pack() {
+pack() {  # PROGRAM NOTICE
   local stage=$dist/$name.stage zip=$dist/$name.zip file
   rm -rf "$stage" "$zip"
   mkdir -p "$stage"
   cp "$1" "$stage/emboss-cube"
   for file in $runtime_files; do cp "data/$file" "$stage/"; done
-  (cd "$stage" && cmake -E tar cf "$zip" --format=zip emboss-cube $runtime_files)
+  cp "$2" "$stage/NOTICE.txt"
+  (cd "$stage" && cmake -E tar cf "$zip" --format=zip emboss-cube $runtime_files NOTICE.txt)
   rm -rf "$stage"
-  zip_holds "$zip" emboss-cube $runtime_files || { rm -f "$zip"; exit 1; }
+  zip_holds "$zip" emboss-cube $runtime_files NOTICE.txt || { rm -f "$zip"; exit 1; }
   unpack "$zip" "$dist/$name"
   [[ -x $dist/$name/emboss-cube ]] || { rm -f "$zip"; refuse "emboss-cube is not executable once unpacked"; }
 }
 
 program=${EMBOSS_MACOS_PROGRAM:-}
+notice=${EMBOSS_MACOS_NOTICE:-}
 if [[ -z $program ]]; then
   build_glew
   build_program
   program=$build/emboss-cube
+  notice=$deps/NOTICE.txt
 fi
 check_program "$program"
-pack "$program"
+pack "$program" "$notice"
 echo "macOS download: $dist/$name.zip, unpacked in $dist/$name/"

@@ -22,24 +22,24 @@ phase_summary() {
   printf '   %-28s %3d min %02d s\n' "all" $((SECONDS / 60)) $((SECONDS % 60))
 }
 
-# side_by_side FUNCTION1 FUNCTION2: runs the two at the same time, for work
-# that keeps one core busy each, then shows each one's output whole; fails
-# if either failed. Started in the background, they would ignore Ctrl-C, as
-# a script's background jobs do: an interrupt ends the whole process group.
+# side_by_side FUNCTION...: runs them all at the same time, for work that
+# leaves much of a core free, then shows each one's output whole, in order;
+# fails if any failed. Started in the background, they would ignore Ctrl-C,
+# as a script's background jobs do: an interrupt ends the whole process
+# group.
 side_by_side() {
-  local first_log second_log first second status=0
-  first_log=$(mktemp)
-  second_log=$(mktemp)
+  local logs=() pids=() status=0 function i
   trap 'trap - INT TERM; kill -TERM 0' INT TERM
-  "$1" >"$first_log" 2>&1 &
-  first=$!
-  "$2" >"$second_log" 2>&1 &
-  second=$!
-  wait "$first" || status=1
-  cat "$first_log"
-  wait "$second" || status=1
-  cat "$second_log"
+  for function in "$@"; do
+    logs+=("$(mktemp)")
+    "$function" >"${logs[-1]}" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || status=1
+    cat "${logs[$i]}"
+    rm -f "${logs[$i]}"
+  done
   trap - INT TERM
-  rm -f "$first_log" "$second_log"
   return $status
 }

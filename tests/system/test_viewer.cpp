@@ -3,7 +3,10 @@
 // output and its exit status; and one table of every way a start ends, with
 // each run-time file broken or replaced. The same cases check the Windows
 // build: with EMBOSS_WINDOWS_VIEWER naming an emboss-cube.exe, that program
-// runs under Wine instead (tools/windows-check.sh).
+// runs under Wine instead (tools/windows-check.sh); and the Linux download:
+// with EMBOSS_ROOT_VIEWER naming its program, that program runs as an
+// ordinary user in the Debian 11 root that EMBOSS_ROOT names
+// (tools/linux-check.sh).
 // Google Test before Xlib, whose macros (None, Bool, ...) would break it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -54,8 +57,9 @@ const char windowTitle[] = "Teksturowanie";
 // The program under test and how to read what it writes.
 struct Viewer {
     std::vector<std::string> command;
-    // The Linux build itself, not a program under Wine: the spin probe can
-    // read its memory, and the allocation guard can watch its requests.
+    // The Linux build itself, not a program under Wine or in another root:
+    // the spin probe can read its memory, and the allocation guard can
+    // watch its requests.
     bool native;
     // The Windows C runtime writes every line end as CR LF.
     bool crLfLines;
@@ -66,6 +70,10 @@ Viewer viewerUnderTest()
     const char* exe = getenv("EMBOSS_WINDOWS_VIEWER");
     if (exe && *exe)
         return {{"/usr/bin/env", "wine", exe}, false, true};
+    const char* inRoot = getenv("EMBOSS_ROOT_VIEWER");
+    const char* root = getenv("EMBOSS_ROOT");
+    if (inRoot && *inRoot && root && *root)
+        return {{IN_ROOT_PATH, root, "user", inRoot}, false, false};
     return {{VIEWER_PATH}, true, false};
 }
 
