@@ -4,8 +4,8 @@
 # mmdebstrap from Debian's archive the first time it is asked for (a few
 # minutes) and kept after that for every checkout on this machine, in
 # EMBOSS_ROOTS (default /var/cache/emboss-cube):
-#   build  the compiler, CMake and the -dev packages of OpenGL, GLU and the
-#          X libraries that freeglut uses: where the Linux download is
+#   build  the compiler, ccache, CMake and the -dev packages of OpenGL, GLU
+#          and the X libraries that freeglut uses: where the Linux download is
 #          built, so that it asks for no newer glibc than Debian 11's;
 #   run    the libraries the download loads and Mesa's drivers, nothing
 #          more: no -dev package and no compiler. The download is checked
@@ -16,7 +16,7 @@
 set -euo pipefail
 kind=${1:-}
 case $kind in
-  build) packages=build-essential,cmake,libgl-dev,libglu1-mesa-dev,libx11-dev,libxi-dev,libxxf86vm-dev,libxrandr-dev ;;
+  build) packages=build-essential,ccache,cmake,libgl-dev,libglu1-mesa-dev,libx11-dev,libxi-dev,libxxf86vm-dev,libxrandr-dev ;;
   run) packages=libgl1,libgl1-mesa-dri,libx11-6,libxi6,libxxf86vm1,libxrandr2 ;;
   *) echo "usage: debian11-root.sh build|run" >&2; exit 2 ;;
 esac

@@ -7,7 +7,7 @@
 # however it ends. The current folder must be under /tmp or the checkout
 # (it is the same folder under /src). COMMAND takes this process over, so
 # its exit status and the signals sent to it are its own. It gets a PATH, a
-# HOME of /tmp, and this environment's DISPLAY and Mesa settings (MESA_*,
+# HOME (/root or /tmp), and this environment's DISPLAY and Mesa settings (MESA_*,
 # GALLIUM_*, LIBGL_*, LP_*), nothing else. Needs root (asks sudo otherwise).
 set -euo pipefail
 usage() {
@@ -25,14 +25,16 @@ case $here in
   *) echo "in-root.sh: $here is neither under /tmp nor under $checkout" >&2; exit 2 ;;
 esac
 case $who in
-  root) user=0:0 ;;
+  # root's home is the root's own: what it keeps there (ccache's cache)
+  # stays with the root.
+  root) user=0:0 home=/root ;;
   # Test folders are made private to their owner: the user must be able
   # to enter this one.
-  user) user=65534:65534; chmod o+x "$here" ;;
+  user) user=65534:65534 home=/tmp; chmod o+x "$here" ;;
   *) usage ;;
 esac
 
-environment=(PATH=/usr/local/bin:/usr/bin:/bin HOME=/tmp)
+environment=(PATH=/usr/local/bin:/usr/bin:/bin HOME=$home)
 for name in $(compgen -e); do
   case $name in
     DISPLAY | MESA_* | GALLIUM_* | LIBGL_* | LP_*) environment+=("$name=${!name}") ;;
