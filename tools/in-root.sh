@@ -7,8 +7,9 @@
 # however it ends. The current folder must be under /tmp or the checkout
 # (it is the same folder under /src). COMMAND takes this process over, so
 # its exit status and the signals sent to it are its own. It gets a PATH, a
-# HOME (/root or /tmp), and this environment's DISPLAY and Mesa settings (MESA_*,
-# GALLIUM_*, LIBGL_*, LP_*), nothing else. Needs root (asks sudo otherwise).
+# HOME (/root or /tmp), and this environment's DISPLAY and Mesa settings
+# (MESA_*, GALLIUM_*, LIBGL_*, LP_*), nothing else. Needs root (asks sudo
+# otherwise).
 set -euo pipefail
 usage() {
   echo "usage: in-root.sh ROOT root|user COMMAND..." >&2

@@ -9,11 +9,12 @@
 # macOS packaging's checks;
 # --windows those of the Windows build and its check here (the MinGW-w64
 # cross compiler, Wine); --linux those of the Linux download's build and
-# check in Debian 11 roots (mmdebstrap); --pictures the animated-PNG assembler that
-# make-pictures.sh uses; --web Emscripten, which builds the web page, and
-# the three engines its tests drive (chromium, firefox-esr, and WebKitGTK's
-# MiniBrowser with its WebDriver), with npm for their playwright-core and
-# puppeteer-core (Xvfb, which Firefox and WebKit need, is in the base set).
+# check in Debian 11 roots (mmdebstrap); --pictures the animated-PNG
+# assembler that make-pictures.sh uses; --web Emscripten, which builds the
+# web page, and the three engines its tests drive (chromium, firefox-esr,
+# and WebKitGTK's MiniBrowser with its WebDriver), with npm for their
+# playwright-core and puppeteer-core (Xvfb, which Firefox and WebKit need,
+# is in the base set).
 set -euo pipefail
 
 packages=(

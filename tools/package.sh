@@ -34,9 +34,9 @@ web_zip() {
   phase "web zip, in 3 engines" tools/test-web.sh
   zip_holds build-web/emboss-cube-web.zip index.html page.js lab.js emboss-cube.js emboss-cube.wasm $runtime_files
 }
-# The viewer's tests under Wine run one program at a time, and the browsers
-# draw at the display's 60 frames a second: each leaves much of a core
-# free, so the two checks run side by side.
+# The viewer's tests under Wine and in the Debian 11 root run one program at
+# a time, and the browsers draw at the display's 60 frames a second: each
+# alone leaves much of a core free, so the three checks run side by side.
 side_by_side windows_zip linux_tarball web_zip
 
 mkdir -p dist

@@ -3,15 +3,23 @@
 # runs every check: a short fuzzing run of both file readers, the viewer
 # under valgrind for 300 frames, the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the downloads that Linux makes (tools/package.sh:
-# the Windows zip, its program under Wine, and the web page's zip, unpacked
-# and tested in Chromium, Firefox and WebKit), and last the whole test suite
+# the Windows zip, its program under Wine; the Linux tarball, its program in
+# a bare Debian 11 root; and the web page's zip, unpacked and tested in
+# Chromium, Firefox and WebKit), and last the whole test suite
 # as built for use (tests that need a display start their own virtual one).
 # Each phase prints its time as it ends, and all of them are listed at the
 # end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/phase.sh
-phase "packages" tools/install-deps.sh --test --windows --web
+# What the machine keeps between runs: the packages, and the two Debian 11
+# roots of the Linux download (made the first time, in a few minutes).
+machine_setup() {
+  tools/install-deps.sh --test --windows --linux --web
+  tools/debian11-root.sh build >/dev/null
+  tools/debian11-root.sh run >/dev/null
+}
+phase "packages" machine_setup
 phase "workflow checks" tools/check-workflow.sh
 phase "build" tools/build.sh
 # The fuzzers and valgrind keep one core busy each: side by side. The
