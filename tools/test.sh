@@ -20,8 +20,9 @@ machine_setup() {
   tools/debian11-root.sh run >/dev/null
 }
 phase "packages" machine_setup
-phase "workflow checks" tools/check-workflow.sh
-phase "build" tools/build.sh
+# The workflow checks leave half of the machine idle (npm, then one
+# validator at a time): the build runs beside them.
+phase "workflow checks + build" side_by_side tools/check-workflow.sh tools/build.sh
 # The fuzzers and valgrind keep one core busy each: side by side. The
 # fuzzers end first, and the web page is built after them, so that the
 # browser tests of the downloads, which take longer than the Windows check
