@@ -149,13 +149,18 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 # first swap.
 have_valgrind=1
 command -v valgrind >/dev/null || { have_valgrind=0; skipped+=("valgrind is not installed"); }
+# The smoke run judges no figure: with the shader cache on, each of its
+# valgrind runs after the first is spared the driver's compiling, a quarter
+# of its time.
+count_cache_off=true
+((smoke)) && count_cache_off=false
 
 count_run() {  # TOOL OUT PROGRAM FRAMES WINDOW
   local tool=$1 out=$2 program=$3 n=$4 window=$5
   local options=(--cache-sim=no --cachegrind-out-file=/dev/null)
   [[ $tool == callgrind ]] && options=(--callgrind-out-file="$out")
   (cd "$(dirname "$program")" &&
-    MESA_SHADER_CACHE_DISABLE=true EMBOSS_BENCH_FRAMES=$n EMBOSS_BENCH_WINDOW=$window LD_PRELOAD=$counter \
+    MESA_SHADER_CACHE_DISABLE=$count_cache_off EMBOSS_BENCH_FRAMES=$n EMBOSS_BENCH_WINDOW=$window LD_PRELOAD=$counter \
       valgrind --tool="$tool" --log-file="$out.log" "${options[@]}" "$program" >/dev/null 2>&1) ||
     { cat "$out.log" >&2; echo "run.sh: $tool of $program ($n frames) failed" >&2; return 1; }
 }
@@ -175,7 +180,7 @@ fi
 # --table reads it; bench/table.cpp lists the keys).
 counts=$work/counts
 if ((have_valgrind)); then
-  echo "== instructions (valgrind, shader cache off, frames $n1 and $n2)"
+  echo "== instructions (valgrind, MESA_SHADER_CACHE_DISABLE=$count_cache_off, frames $n1 and $n2)"
   pairs_at() { if (($1 == 400)); then echo "$countreps"; else echo 1; fi; }
   per_frame() { echo $(( ($2 - $1) / (n2 - n1) )); }  # COUNT_AT_N1 COUNT_AT_N2
   jobs_in=("callgrind 400 emboss-cube 1" "callgrind 400 emboss-cube $n1" "callgrind 400 emboss-cube $n2")
