@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # test-web.sh [--build-only] [ENGINE...]: builds the web page
 # into build-web/ and runs its tests in the engines named (chromium, firefox,
-# webkit; all three by default), two test files at a time (ctest -j 2 -L
-# web; about 4 minutes for all three on two cores): Debian's chromium, headless, through
+# webkit; all three by default), one after another (ctest -L web; about 5½
+# minutes for all three on two cores): Debian's chromium, headless, through
 # playwright-core; Firefox ESR through puppeteer-core; WebKitGTK's
 # MiniBrowser through WebKitWebDriver. Firefox and WebKit start a virtual X
 # display of their own. Installs what is missing first: Emscripten, the
@@ -20,4 +20,4 @@ fi
 engines=("$@")
 ((${#engines[@]})) || engines=(chromium firefox webkit)
 labels=$(IFS='|'; echo "${engines[*]}")
-ctest --test-dir build-web --output-on-failure -j 2 -L "^web\.($labels)\$"
+ctest --test-dir build-web --output-on-failure -L "^web\.($labels)\$"
