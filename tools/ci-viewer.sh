@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# ci-viewer.sh links mingw|msvc|macos|macos-static PROGRAM
+# ci-viewer.sh links mingw|msvc|macos|macos-static|linux PROGRAM
 # ci-viewer.sh start no-opengl-2|runs PROGRAM
 # For the GitHub Actions jobs on Windows and macOS, which this machine cannot
-# run. "links" prints what the built viewer loads at start-up and fails on
+# run, and for the downloads' packaging. "links" prints what the built viewer loads at start-up and fails on
 # anything a user of that platform would lack after following the README:
 #   mingw  Windows' own DLLs only: GLEW, freeglut and the compiler's runtime
 #          are meant to be linked in
@@ -14,6 +14,10 @@
 #   macos-static  the download for Macs without Homebrew: GLEW linked in, so
 #          nothing outside /System/Library and /usr/lib, and Apple's OpenGL
 #          and GLUT frameworks among it
+#   linux  the Linux download: GLEW, freeglut, GLU and the C++ runtime
+#          linked in, so only what every Linux desktop with OpenGL has:
+#          libGL (through which the user's own driver draws), libX11 and the
+#          X extension libraries freeglut uses, libc and libm
 # OBJDUMP and OTOOL name the tools that list a program's libraries, where
 # they are not objdump and otool (the checks on Linux use cross tools).
 # "start" starts the viewer once from its own folder, where its run-time files
@@ -29,13 +33,13 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: ci-viewer.sh links mingw|msvc|macos|macos-static PROGRAM | start no-opengl-2|runs PROGRAM" >&2
+  echo "usage: ci-viewer.sh links mingw|msvc|macos|macos-static|linux PROGRAM | start no-opengl-2|runs PROGRAM" >&2
   exit 2
 }
 [[ $# -eq 3 ]] || usage
 action=$1 kind=$2
 case $action/$kind in
-  links/mingw | links/msvc | links/macos | links/macos-static | start/no-opengl-2 | start/runs) ;;
+  links/mingw | links/msvc | links/macos | links/macos-static | links/linux | start/no-opengl-2 | start/runs) ;;
   *) usage ;;
 esac
 cd "$(dirname "$3")"
@@ -51,6 +55,7 @@ dependencies() {
     msvc) dumpbin -nologo -dependents "$program" | tr -d '\r' |
             sed -n 's/^[[:space:]]*\([^[:space:]]*\.[dD][lL][lL]\)[[:space:]]*$/\1/p' ;;
     macos | macos-static) "${OTOOL:-otool}" -L "$program" | tail -n +2 | sed -e 's/^[[:space:]]*//' -e 's/ (compatibility version .*//' ;;
+    linux) readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' ;;
   esac
 }
 
@@ -80,6 +85,11 @@ acceptable() {
       # A path that climbs out of them (/usr/lib/../local/...) is not theirs.
       case $1 in */../*) return 1 ;; /System/Library/* | /usr/lib/*) return 0 ;; esac
       return 1 ;;
+    linux)
+      case $1 in
+        libGL.so.1 | libX11.so.6 | libXi.so.6 | libXrandr.so.2 | libXxf86vm.so.1 | libm.so.6 | libc.so.6) return 0 ;;
+      esac
+      return 1 ;;
   esac
 }
 
@@ -93,6 +103,7 @@ links() {
       # contents in the list in place of the patterns.
       required=('/System/Library/Frameworks/OpenGL.framework/*' '/System/Library/Frameworks/GLUT.framework/*')
       [[ $kind == macos-static ]] || brew_prefix=$(brew --prefix) ;;
+    linux) required=(libGL.so.1) ;;
   esac
   local list
   list=$(dependencies)

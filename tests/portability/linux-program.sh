@@ -3,16 +3,16 @@
 # The Linux download's refusal (tools/check-linux-program.sh) on programs
 # made here: PROGRAM, the desktop build, which loads the system's GLEW,
 # freeglut and GLU, must be refused with each named; a program of this
-# machine's libc alone must be refused for its glibc version where this
-# machine's glibc is newer than 2.31 (the download's promise) and accepted
-# where it is not; a static program, which loads nothing, must be accepted.
-# That the download's own program passes is for tools/linux-check.sh, which
-# builds it.
+# machine's libc alone must be refused for want of libGL, and for its glibc
+# version where this machine's glibc is newer than 2.31 (the download's
+# promise); a program that loads libGL and asks for no versioned glibc
+# symbol must be accepted. That the download's own program passes is for
+# tools/linux-check.sh, which builds it.
 set -euo pipefail
 root=$1
 desktop=$2
 source "$(dirname "$0")/skip_without.sh"
-skip_without "apt-get install binutils gcc" readelf objdump cc
+skip_without "tools/install-deps.sh" readelf objdump cc
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,19 +45,20 @@ expect() {
 host_glibc=$(getconf GNU_LIBC_VERSION | awk '{ print $2 }')
 newer_glibc=$([[ $(printf '%s\n' "$host_glibc" 2.31 | sort -V | tail -n 1) != 2.31 ]] && echo yes || echo no)
 
-desktop_complaints=("loads libglut.so" "loads libGLEW.so" "loads libGLU.so.1")
+desktop_complaints=("libglut.so" "libGLEW.so" "libGLU.so.1")
 [[ $newer_glibc == yes ]] && desktop_complaints+=("asks for GLIBC_")
 expect desktop-build "$desktop" refused "${desktop_complaints[@]}"
 
 echo 'int main(void) { return 0; }' >"$work/main.c"
 cc -o "$work/libc-only" "$work/main.c"
-if [[ $newer_glibc == yes ]]; then
-  expect libc-only "$work/libc-only" refused "asks for GLIBC_"
-  grep -q "loads" "$work/complaints" && { echo "libc-only: a library named"; failures=$((failures + 1)); }
-else
-  expect libc-only "$work/libc-only" accepted
-fi
+libc_complaints=("nothing matching libGL.so.1")
+[[ $newer_glibc == yes ]] && libc_complaints+=("asks for GLIBC_")
+expect libc-only "$work/libc-only" refused "${libc_complaints[@]}"
 
-cc -static -o "$work/static" "$work/main.c"
-expect static "$work/static" accepted
+# OpenGL and no C library start-up: no versioned glibc symbol at all.
+printf 'void glFlush(void);
+void _start(void) { glFlush(); __builtin_trap(); }
+' >"$work/gl.c"
+cc -nostartfiles -o "$work/gl-only" "$work/gl.c" -lGL
+expect gl-only "$work/gl-only" accepted
 [[ $failures -eq 0 ]]
