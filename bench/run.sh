@@ -76,13 +76,9 @@ build_baseline() {
     git -C "$repo" archive "$commit" | tar -x -C "$dir/src" || { echo "git archive $commit failed"; return 1; }
     echo "$commit" >"$dir/commit"
   fi
-  # ccache, where it is installed, as for the current viewer
-  # (cmake/compiler_cache.cmake), which that commit predates.
-  local cache=()
-  command -v ccache >/dev/null &&
-    cache=("-DCMAKE_CXX_COMPILER_LAUNCHER=/usr/bin/env;CCACHE_BASEDIR=$dir;ccache"
-           "-DCMAKE_CXX_FLAGS=-fdebug-prefix-map=$dir=.")
-  { cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF "${cache[@]}" &&
+  # Through ccache as the current viewer is, which that commit predates.
+  { cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+      -DCMAKE_PROJECT_INCLUDE="$repo/cmake/compiler_cache.cmake" &&
       cmake --build "$dir/build" --target emboss-cube -j "$(nproc)"; } >"$dir/build.log" 2>&1 ||
     { echo "its build failed (see $dir/build.log)"; return 1; }
   echo "baseline: $baseline_ref = ${commit:0:12}, built in $dir/build"

@@ -12,18 +12,15 @@ sources=$1 prefix=$2 glew_archive=$3 toolchain=${4:-}
 freeglut=("$sources"/freeglut-*/)
 glew=("$sources"/glew-*/)
 build=$sources/freeglut-build
-# ccache, where it is installed, as for the program (cmake/compiler_cache.cmake).
-cache=()
-command -v ccache >/dev/null && cache=(/usr/bin/env "CCACHE_BASEDIR=$(realpath "$sources")" ccache)
+# ccache, where it is installed, as for the viewer.
+compiler_cache=$(cd "$(dirname "$0")/.." && pwd)/cmake/compiler_cache.cmake
 
 # Installing the GL/glut.h that every GLUT has; freeglut's own warnings go
 # to its log, which is shown if the build fails.
 build_freeglut() {
   local log=$sources/freeglut.log
-  local launcher
-  launcher=$(IFS=';'; echo "${cache[*]}")
   if ! { cmake -S "$freeglut" -B "$build" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
-           ${launcher:+-DCMAKE_C_COMPILER_LAUNCHER="$launcher"} \
+           -DCMAKE_PROJECT_INCLUDE="$compiler_cache" \
            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DFREEGLUT_BUILD_SHARED_LIBS=OFF \
            -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON &&
          cmake --build "$build" -j "$(nproc)" &&
@@ -43,7 +40,7 @@ build_glew() {
   cc=$(sed -n 's/^set(CMAKE_C_COMPILER "\(.*\)")$/\1/p' "$chosen")
   ar=$(sed -n 's/^set(CMAKE_AR "\(.*\)")$/\1/p' "$chosen")
   mkdir -p "$prefix/lib" "$prefix/include/GL"
-  "${cache[@]}" "$cc" -O2 -DGLEW_STATIC -DGLEW_NO_GLU -I"$glew/include" -c "$glew/src/glew.c" -o "$sources/glew.o"
+  "$cc" -O2 -DGLEW_STATIC -DGLEW_NO_GLU -I"$glew/include" -c "$glew/src/glew.c" -o "$sources/glew.o"
   rm -f "$prefix/lib/$glew_archive"
   "$ar" rcs "$prefix/lib/$glew_archive" "$sources/glew.o"
   cp "$glew"/include/GL/*.h "$prefix/include/GL/"
