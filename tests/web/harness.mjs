@@ -237,10 +237,11 @@ export function spinState(page) {
   }));
 }
 
-// The angle after n frames, in the program's arithmetic: the step added in
-// double, rounded once to float.
-export function angleAfter(frames) {
-  let a = 0;
+// The angle after n frames from `from` (0 by default), in the program's
+// arithmetic (src/spin.cpp): the step added in double, rounded once to
+// float, wrapping at 360.
+export function angleAfter(frames, from = 0) {
+  let a = from;
   for (let i = 0; i < frames; ++i) {
     a = Math.fround(a + 0.05);
     if (a >= 360)

@@ -13,8 +13,8 @@ import zlib from 'node:zlib';
 import { isBackground, projectedHull } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import {
-  engineName, frameAt, frameDrawnBy, glError, openPage, pageLines, root, sharedBrowser, spinState, startServer,
-  tgaFromRgb, waitForAnimationFrames, waitForMoreFrames,
+  angleAfter, engineName, frameAt, frameDrawnBy, glError, openPage, pageLines, root, sharedBrowser, spinState,
+  startServer, tgaFromRgb, waitForAnimationFrames, waitForMoreFrames,
 } from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
@@ -471,18 +471,6 @@ test('a refused image leaves the picture as it was and says so; one taken is dra
   assert.deepEqual(pageErrors, []);
 });
 
-// The spin's own arithmetic (src/spin.cpp): each frame adds the step in
-// double and rounds once to float, wrapping at 360.
-function advanced(angle, frames = 1) {
-  let a = angle;
-  for (let i = 0; i < frames; ++i) {
-    a = Math.fround(a + 0.05);
-    if (a >= 360)
-      a = Math.fround(a - 360);
-  }
-  return a;
-}
-
 // Pause stops the frames, one frame forward turns the cube 0.05 degrees,
 // the slider draws the frame at its angle, and Go on turns on from there.
 test('the teacher\'s controls: Pause, one frame forward, the angle slider and Go on', async () => {
@@ -505,7 +493,7 @@ test('the teacher\'s controls: Pause, one frame forward, the angle slider and Go
     const { frames } = await spinState(page);
     await click(page, 'step');
     const after = await controls();
-    const shown = advanced(before.shown);
+    const shown = angleAfter(1, before.shown);
     assert.deepEqual(after, { paused: true, shown, button: 'Go on', angleShown: `${shown.toFixed(2)}°` },
       `step ${step}`);
     assert.equal((await spinState(page)).frames, frames + 1, `step ${step}: frames drawn`);
@@ -523,12 +511,12 @@ test('the teacher\'s controls: Pause, one frame forward, the angle slider and Go
 
   // frameAt drew the frame at 123.45 last, and turned the spin a step on.
   const from = await spinState(page);
-  assert.equal(from.angle, advanced(Math.fround(123.45)));
+  assert.equal(from.angle, angleAfter(1, Math.fround(123.45)));
   await click(page, 'pause');
   await waitForMoreFrames(page, 5, from.frames);
   const turning = await spinState(page);
   const more = turning.frames - from.frames;
-  assert.equal(turning.angle, advanced(from.angle, more), `after ${more} frames`);
+  assert.equal(turning.angle, angleAfter(more, from.angle), `after ${more} frames`);
   const on = await controls();
   assert.deepEqual({ paused: on.paused, button: on.button }, { paused: false, button: 'Pause' });
   assert.deepEqual(pageErrors, []);
