@@ -61,5 +61,9 @@ extras=$(tools/in-root.sh "$run_root" root sh -c \
   'dpkg-query -W -f "\${Package}\n" | grep -e "-dev$"; command -v cc gcc c++ clang tcc; true')
 [[ -z $extras ]] || { echo "linux-check.sh: $run_root holds more than a lab machine:" $extras >&2; exit 1; }
 tools/build.sh test_viewer shader-log >/dev/null
+# The tests' time limits are their own hang guards (tests/support/
+# hang_guards.h): in this root, at a third of a core (tools/under-load.sh,
+# 2026-12-16), each was 9.4 times its slowest wait or more ("Esc ends the
+# viewer": 3.2 s against 30 s).
 TMPDIR=$check EMBOSS_ROOT=$run_root EMBOSS_ROOT_VIEWER=$check/$name/emboss-cube \
   build/tests/system/test_viewer
