@@ -42,10 +42,13 @@ done
 
 # The script starts again under xvfb-run, which gives it a display of its
 # own and ends it with the script: 1280 x 1024, so the 800 x 800 window is
-# shown whole. EMBOSS_BENCH_ON_XVFB marks the second start.
+# shown whole. -noreset: by default the server starts over whenever its
+# last client leaves, and refuses a client that connects in that moment;
+# the valgrind runs below come and go two at a time. EMBOSS_BENCH_ON_XVFB
+# marks the second start.
 if [[ -z ${EMBOSS_BENCH_ON_XVFB:-} ]]; then
   command -v xvfb-run >/dev/null || { echo "run.sh: xvfb-run is missing (Debian's xvfb and xauth)" >&2; exit 1; }
-  EMBOSS_BENCH_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "${arguments[@]}"
+  EMBOSS_BENCH_ON_XVFB=1 exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "${arguments[@]}"
 fi
 
 if ((smoke)); then
@@ -157,8 +160,8 @@ count_run() {  # TOOL OUT PROGRAM FRAMES WINDOW
   [[ $tool == callgrind ]] && options=(--callgrind-out-file="$out")
   (cd "$(dirname "$program")" &&
     MESA_SHADER_CACHE_DISABLE=$count_cache_off EMBOSS_BENCH_FRAMES=$n EMBOSS_BENCH_WINDOW=$window LD_PRELOAD=$counter \
-      valgrind --tool="$tool" --log-file="$out.log" "${options[@]}" "$program" >/dev/null 2>&1) ||
-    { cat "$out.log" >&2; echo "run.sh: $tool of $program ($n frames) failed" >&2; return 1; }
+      valgrind --tool="$tool" --log-file="$out.log" "${options[@]}" "$program" >"$out.out" 2>&1) ||
+    { cat "$out.log" "$out.out" >&2; echo "run.sh: $tool of $program ($n frames) failed" >&2; return 1; }
 }
 irefs() { awk '/I *refs:/ { gsub(",", "", $NF); print $NF }' "$1.log"; }
 

@@ -65,10 +65,12 @@ export function startTracked(command, args, { env = process.env, group = false, 
 
 // A virtual X screen of 1280 x 1024 device pixels times `scale`. Xvfb picks
 // a free display number itself and writes it to the descriptor given with
-// -displayfd, so runs side by side never race for one.
+// -displayfd, so runs side by side never race for one. -noreset: by default
+// the server starts over whenever its last client leaves, and refuses a
+// client that connects in that moment.
 export async function startDisplay(scale = 1) {
   const xvfb = startTracked('Xvfb', ['-displayfd', '3', '-screen', '0',
-    `${1280 * scale}x${1024 * scale}x24`, '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    `${1280 * scale}x${1024 * scale}x24`, '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let errors = '';
   xvfb.stderr.on('data', (data) => { errors += data; });
   const number = await new Promise((resolve, reject) => {
