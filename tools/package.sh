@@ -5,7 +5,7 @@
 # git checkout; a leading v is dropped), in dist/:
 #   emboss-cube-VERSION-windows-x64.zip     emboss-cube.exe, its four run-time files, NOTICE.txt
 #   emboss-cube-VERSION-linux-x86_64.tar.gz a folder of emboss-cube, its four run-time files, NOTICE.txt
-#   emboss-cube-VERSION-web.zip             the web page
+#   emboss-cube-VERSION-web.zip             the web page, with NOTICE.txt
 # and checks each before it is put there: the Windows program unpacked from
 # its zip through the viewer's black-box tests under Wine
 # (tools/windows-check.sh), the Linux program, built in a Debian 11 root,
@@ -32,7 +32,7 @@ linux_tarball() {
 }
 web_zip() {
   phase "web zip, in 3 engines" tools/test-web.sh
-  zip_holds build-web/emboss-cube-web.zip index.html page.js lab.js emboss-cube.js emboss-cube.wasm $runtime_files
+  zip_holds build-web/emboss-cube-web.zip index.html page.js lab.js emboss-cube.js emboss-cube.wasm $runtime_files NOTICE.txt
 }
 # The viewer's tests under Wine and in the Debian 11 root run one program at
 # a time, and the browsers draw at the display's 60 frames a second: each

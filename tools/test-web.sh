@@ -7,8 +7,9 @@
 # MiniBrowser through WebKitWebDriver. Firefox and WebKit start a virtual X
 # display of their own. Installs what is missing first: Emscripten, the
 # browsers, and playwright-core and puppeteer-core as pinned in
-# tests/web/package-lock.json (no browser is downloaded). --build-only stops
-# after the build.
+# tests/web/package-lock.json (no browser is downloaded). The check of the
+# page's NOTICE.txt, which needs no browser, runs with them. --build-only
+# stops after the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --web
@@ -20,4 +21,4 @@ fi
 engines=("$@")
 ((${#engines[@]})) || engines=(chromium firefox webkit)
 labels=$(IFS='|'; echo "${engines[*]}")
-ctest --test-dir build-web --output-on-failure -L "^web\.($labels)\$"
+ctest --test-dir build-web --output-on-failure -L "^web\.($labels|scripts)\$"
