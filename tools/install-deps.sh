@@ -2,11 +2,12 @@
 # install-deps.sh [--test] [--windows] [--linux] [--pictures] [--web]
 # Installs the Debian/Ubuntu packages that building and running the viewer
 # need, only the ones that are missing. --test adds those of the tests (and
-# ccache, which the test command's many builds share), the hardening checks (clang with its sanitizer and libFuzzer runtimes,
-# valgrind), the benchmarks (glxinfo names their renderer), zink's Vulkan
-# driver, Khronos's reference shader compiler, and llvm-nm and Ninja for the
-# portability checks, with LLVM's Mach-O linker, otool and lipo for the
-# macOS packaging's checks;
+# ccache, which the test command's many builds share), the hardening checks
+# (clang with its sanitizer and libFuzzer runtimes, valgrind), the
+# benchmarks (glxinfo names their renderer), zink's Vulkan driver, Khronos's
+# reference shader compiler, and llvm-nm and Ninja for the portability
+# checks, with LLVM's Mach-O linker, otool and lipo for the macOS
+# packaging's checks;
 # --windows those of the Windows build and its check here (the MinGW-w64
 # cross compiler, Wine); --linux those of the Linux download's build and
 # check in Debian 11 roots (mmdebstrap); --pictures the animated-PNG
