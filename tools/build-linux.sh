@@ -9,13 +9,14 @@
 # and the X extension libraries freeglut uses, libc and libm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/downloads.sh
 tools/install-deps.sh --linux
 root=$(tools/debian11-root.sh build)
 deps=build-linux/_deps
 prefix=$deps/prefix
 
 # Paths inside the root: the checkout is its /src.
-if [[ ! -f $prefix/lib/libglut.a || ! -f $prefix/lib/libGLEW.a || ! -f $prefix/licenses/glew.txt ]]; then
+if ! static_deps_built "$prefix" libGLEW.a; then
   echo "Building GLEW and freeglut for Linux from Debian's sources (once)."
   tools/fetch-sources.sh "$deps" freeglut glew
   tools/in-root.sh "$root" root tools/static-deps.sh "/src/$deps" "/src/$prefix" libGLEW.a

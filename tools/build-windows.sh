@@ -18,7 +18,7 @@ deps=$out/_deps
 prefix=$deps/prefix
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
-if [[ ! -f $prefix/lib/libglut.a || ! -f $prefix/lib/glew32s.lib || ! -f $prefix/licenses/glew.txt ]]; then
+if ! static_deps_built "$prefix" glew32s.lib; then
   echo "Building GLEW and freeglut for Windows from Debian's sources (once)."
   tools/fetch-sources.sh "$deps" freeglut glew
   tools/static-deps.sh "$deps" "$prefix" glew32s.lib "$toolchain"

@@ -1,7 +1,8 @@
 # Sourced by the scripts that make and check the downloads (package.sh,
 # package-macos.sh, build-windows.sh, windows-check.sh, linux-check.sh,
-# release-files.sh; so bash 3.2 as well): how the downloads are named, what
-# each must hold, the check that it holds exactly that, and its notice file.
+# release-files.sh, build-linux.sh; so bash 3.2 as well): how the downloads
+# are named, what each must hold, the check that it holds exactly that, the
+# static libraries built for them, and their notice file.
 
 # The files the viewer reads from its folder at start-up.
 runtime_files="emboss_mapping.vert emboss_mapping.frag tex0.tga tex1.tga"
@@ -47,6 +48,13 @@ unpack() {
   rm -rf "$2"
   mkdir -p "$2"
   (cd "$2" && cmake -E tar xf "$zip")
+}
+
+# static_deps_built PREFIX GLEW_ARCHIVE: whether tools/static-deps.sh has
+# finished its work in PREFIX (it copies the licences last), so that the
+# Windows and Linux builds make GLEW and freeglut only once.
+static_deps_built() {
+  [[ -f $1/lib/libglut.a && -f $1/lib/$2 && -f $1/licenses/glew.txt ]]
 }
 
 # write_notice FILE NAME=LICENCE...: the notice file that a download carries

@@ -48,6 +48,8 @@ build_glew() {
 
 build_freeglut
 build_glew
+# The licences last: static_deps_built (tools/downloads.sh) takes them for
+# the sign that the rest is there.
 mkdir -p "$prefix/licenses"
 cp "$freeglut/COPYING" "$prefix/licenses/freeglut.txt"
 cp "$glew/LICENSE.txt" "$prefix/licenses/glew.txt"
