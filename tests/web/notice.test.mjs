@@ -25,10 +25,10 @@ test('a bundled file is traced to the package it came from', () => {
 function withPackages(packages, body) {
   const base = mkdtempSync(join(tmpdir(), 'notice-'));
   try {
-    for (const { name, version, licence } of packages) {
+    for (const { name, version, licence, declared } of packages) {
       const folder = join(base, 'node_modules', name);
       mkdirSync(folder, { recursive: true });
-      writeFileSync(join(folder, 'package.json'), JSON.stringify({ name, version }));
+      writeFileSync(join(folder, 'package.json'), JSON.stringify({ name, version, license: declared }));
       if (licence)
         writeFileSync(join(folder, licence.file), licence.text);
     }
@@ -71,4 +71,30 @@ test('a bundled package without a licence file stops the build, named', () => {
     assert.throws(() => bundledPackages(inputs('node_modules/crelt/index.js', 'node_modules/no-licence/index.js'), base),
       /node_modules\/no-licence has no licence file/);
   });
+});
+
+// A package that declares its licence only in package.json takes the text
+// written out for it, if that names the same licence.
+test('a package without a licence file takes the one written out for it, when it names the same licence', () => {
+  const packages = [
+    { name: '@scope/parser', version: '7.0.1', declared: 'ISC', licence: { file: 'README.md', text: 'no licence here\n' } },
+    { name: 'relicensed', version: '2.0.0', declared: 'MIT' },
+  ];
+  withPackages(packages, (base) => {
+    const licences = join(base, 'licences');
+    mkdirSync(licences);
+    writeFileSync(join(licences, '@scope__parser.txt'), 'ISC License\n\nCopyright (c) Someone\n');
+    writeFileSync(join(licences, 'relicensed.txt'), 'ISC License\n\nCopyright (c) Someone Else\n');
+    const listed = bundledPackages(inputs('node_modules/@scope/parser/index.js'), base, licences);
+    assert.deepEqual(listed, [{ name: '@scope/parser 7.0.1', file: join(licences, '@scope__parser.txt') }]);
+    assert.throws(() => bundledPackages(inputs('node_modules/relicensed/index.js'), base, licences),
+      /relicensed\.txt is the ISC License, but relicensed declares MIT/);
+  });
+});
+
+test('the page\'s own written-out licences name what their packages declare', () => {
+  const parser = bundledPackages(inputs('node_modules/@shaderfrog/glsl-parser/index.js'),
+    join(import.meta.dirname, '../../web'));
+  assert.equal(parser.length, 1);
+  assert.match(parser[0].name, /^@shaderfrog\/glsl-parser /);
 });
