@@ -26,7 +26,9 @@
 //     runs; and native, the driver's own page object, for a script that
 //     needs one engine's extras.
 //   needsConsoleRecorder: the driver cannot hear the console, and the
-//     server puts a recorder of it first in the page.
+//     server puts a recorder of it first in the page, as a script of the
+//     server's own (/console-recorder.js): the page's Content-Security-Policy
+//     lets no inline script run.
 //
 // The tests reach a browser and its pages through launchBrowser and
 // openPage below, which hold the launch and every call to a page to a hang
@@ -60,8 +62,10 @@ const types = {
 
 // Put first in the page's <head> for an engine whose driver cannot read the
 // console: it keeps what the page writes there and what it throws, for the
-// adapter to take with its next call to the page.
-const consoleRecorder = `<script>(() => {
+// adapter to take with its next call to the page. A file from the page's
+// own site, which its policy lets run, as it would no inline script.
+const consoleRecorderPath = '/console-recorder.js';
+const consoleRecorder = `(() => {
   const messages = [], errors = [];
   const types = { log: 'log', info: 'info', warn: 'warning', error: 'error', debug: 'debug' };
   for (const [name, type] of Object.entries(types)) {
@@ -74,7 +78,8 @@ const consoleRecorder = `<script>(() => {
   addEventListener('error', (event) => errors.push(String(event.error ?? event.message)));
   addEventListener('unhandledrejection', (event) => errors.push(String(event.reason)));
   window.__pageRecord = { take: () => ({ messages: messages.splice(0), errors: errors.splice(0) }) };
-})();</script>`;
+})();
+`;
 
 // The page's HTML with `script` put first in its <head>, to run before
 // anything of the page's own.
@@ -107,6 +112,12 @@ export async function startServer() {
       fail(400);
       return;
     }
+    // One address for every page's recorder, which no page's files change.
+    if (name === consoleRecorderPath) {
+      response.writeHead(200, { 'Content-Type': types['.js'], 'Cache-Control': 'no-store' });
+      response.end(consoleRecorder);
+      return;
+    }
     let files = {};
     const prefix = /^\/page\/(\d+)(\/.*)$/.exec(name);
     if (prefix) {
@@ -124,7 +135,8 @@ export async function startServer() {
         'Content-Type': types[path.extname(name)] ?? 'application/octet-stream',
         'Cache-Control': 'no-store',
       });
-      response.end(name === '/index.html' && engine.needsConsoleRecorder ? withFirstInHead(data, consoleRecorder) : data);
+      response.end(name === '/index.html' && engine.needsConsoleRecorder
+        ? withFirstInHead(data, `<script src="${consoleRecorderPath}"></script>`) : data);
     };
     const standIn = files[name.slice(1)];
     if (standIn === null) {
@@ -290,27 +302,35 @@ export function frameAt(page, degrees) {
 // clears): as frameAt gives it. draw is sent as its source text, so it may
 // use nothing of the test's own scope.
 export async function frameDrawnBy(page, draw, arg) {
-  const { width, height, rgba } = await page.evaluate(({ source, value }) => {
-    (0, eval)(`(${source})`)(value);
-    const gl = Module.ctx;
-    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
-    const pixels = new Uint8Array(w * h * 4);
-    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-    // As text: an array of numbers this long crosses to node very slowly.
-    let text = '';
-    for (let i = 0; i < pixels.length; i += 0x8000)
-      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
-    return { width: w, height: h, rgba: btoa(text) };
-  }, { source: draw.toString(), value: arg ?? null });
+  // One function of both, made here: the page's Content-Security-Policy
+  // lets nothing there turn text into code, and WebKit holds to that even
+  // a script that its driver runs.
+  const drawAndRead = new Function('value', `(${draw})(value);\nreturn (${readFrame})();`);
+  const { width, height, rgba } = await page.evaluate(drawAndRead, arg ?? null);
   return fromRgba(width, height, Buffer.from(rgba, 'base64'), true);
 }
 
-// A PNG decoded by the browser itself, colours as stored.
+// In the page: the frame in the drawing buffer.
+function readFrame() {
+  const gl = Module.ctx;
+  const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+  const pixels = new Uint8Array(w * h * 4);
+  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+  // As text: an array of numbers this long crosses to node very slowly.
+  let text = '';
+  for (let i = 0; i < pixels.length; i += 0x8000)
+    text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+  return { width: w, height: h, rgba: btoa(text) };
+}
+
+// A PNG decoded by the browser itself, colours as stored. From a Blob: the
+// page's policy lets it fetch nothing but its own site's files.
 export async function loadPng(page, file) {
   const base64 = fs.readFileSync(file).toString('base64');
   const { width, height, rgba } = await page.evaluate(async (data) => {
-    const blob = await (await fetch('data:image/png;base64,' + data)).blob();
-    const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const context = canvas.getContext('2d');
     context.drawImage(bitmap, 0, 0);

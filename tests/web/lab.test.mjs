@@ -249,20 +249,29 @@ test('each editor holds its shipped file byte for byte, named by it, and downloa
 
   // Download gives the file as the editor holds it, edits and all, in
   // UTF-8. The browser's own download is cancelled after the page's handler
-  // has made the address (a download may open a dialogue in some engines).
+  // has made the address (a download may open a dialogue in some engines);
+  // the file is the blob the address was made for, kept on its way (the
+  // page's policy lets it fetch nothing but its own files).
   const download = (stage) => page.evaluate(async (name) => {
     const link = document.getElementById(`download-${name}`);
+    const makeAddress = URL.createObjectURL;
+    let blob = null;
+    URL.createObjectURL = (object) => {
+      blob = object;
+      return makeAddress.call(URL, object);
+    };
     link.addEventListener('click', (event) => event.preventDefault(), { once: true });
     link.click();
-    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-    return { name: link.getAttribute('download'), bytes: btoa(String.fromCharCode(...bytes)) };
+    URL.createObjectURL = makeAddress;
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    return { name: link.getAttribute('download'), href: link.href.startsWith('blob:'), bytes: btoa(String.fromCharCode(...bytes)) };
   }, stage);
   const edited = { vert: shipped.vert + '// Zażółć gęślą jaźń.\n', frag: shipped.frag.replace('2.0', '3.0') };
   for (const pair of [shipped, edited]) {
     await setEditors(page, pair);
     for (const stage of stages) {
-      const { name, bytes } = await download(stage);
-      assert.equal(name, fileName[stage]);
+      const { name, href, bytes } = await download(stage);
+      assert.deepEqual({ name, href }, { name: fileName[stage], href: true });
       assert.ok(Buffer.from(bytes, 'base64').equals(Buffer.from(pair[stage], 'utf8')),
         `${stage}: the download is not the editor's text`);
     }

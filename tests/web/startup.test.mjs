@@ -3,11 +3,17 @@
 // program ends with status 1 and no frame is drawn. The test server changes
 // the files or leaves them out, as a user's folder would lack or spoil them;
 // the browser without WebGL, or with WebGL 1 only, is a real one started so.
+// And how markup that slipped into the page fares under its
+// Content-Security-Policy: it runs nothing, and the page starts all the same.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { hangGuards } from './hang-guards.mjs';
-import { framesDrawn, launchBrowser, openPage, pageLines, startServer, tgaFromRgb } from './harness.mjs';
+import {
+  framesDrawn, launchBrowser, openPage, pageDir, pageLines, startServer, tgaFromRgb, waitForFrames,
+} from './harness.mjs';
 
 const noWebGl = 'WebGL 2 nie jest wspierany';
 const badImage = 'blad podczas wczytywania tekstury';
@@ -115,3 +121,116 @@ for (const failure of failures) {
   });
 }
 
+// The policy's tag as web/index.html writes it, and the policy as a map of
+// directive names to their sources.
+const policyTag = /<meta\s+http-equiv="Content-Security-Policy"\s+content="([^"]*)"\s*>/i;
+
+function directives(policy) {
+  const named = new Map();
+  for (const directive of policy.split(';')) {
+    const [name, ...sources] = directive.trim().split(/\s+/);
+    if (name && !named.has(name.toLowerCase()))
+      named.set(name.toLowerCase(), sources.map((source) => source.toLowerCase()));
+  }
+  return named;
+}
+
+test('the page carries its policy first in <head>: scripts of its own site only, none inline, no eval', async () => {
+  const shipped = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+  const tag = policyTag.exec(shipped);
+  assert.ok(tag, 'no Content-Security-Policy tag in index.html');
+  // A tag governs only what comes after it: nothing that loads or runs may
+  // come before.
+  const markup = shipped.replace(/<!--[\s\S]*?-->/g, '');
+  const firstGoverned = markup.search(/<(script|style|link)\b/i);
+  assert.ok(firstGoverned > markup.search(policyTag), 'a script, style or link comes before the policy');
+  const policy = directives(tag[1]);
+  const scripts = policy.get('script-src') ?? policy.get('default-src');
+  assert.ok(scripts, 'neither script-src nor default-src');
+  // Quoted keywords only: a host, a scheme or * would let another site's
+  // scripts in.
+  for (const source of scripts)
+    assert.match(source, /^'[^']+'$/, `script-src allows ${source}`);
+  for (const name of ['default-src', 'script-src', 'script-src-elem', 'script-src-attr']) {
+    for (const unsafe of ["'unsafe-inline'", "'unsafe-eval'"])
+      assert.ok(!(policy.get(name) ?? []).includes(unsafe), `${name} allows ${unsafe}`);
+  }
+
+  // And the browser has it as written, in <head>.
+  const browser = await browserFor(undefined);
+  const { page } = await openPage(browser, server.url);
+  try {
+    const seen = await page.evaluate(() => {
+      const meta = document.querySelector('meta[http-equiv="Content-Security-Policy" i]');
+      return meta && { content: meta.content, inHead: meta.parentElement === document.head };
+    });
+    assert.deepEqual(seen, { content: tag[1], inHead: true });
+  } finally {
+    await page.close();
+  }
+});
+
+// Planted by the test server into the page as served: after the policy's
+// tag, a script of the site's own that notes each report of the policy and
+// the planted image's failure, then an inline script; first in <body>, an
+// image that is not there, with its error handler as an attribute. Without
+// the tag the same markup runs, as the control that it is planted as meant.
+const watcher = `
+window.planted = { script: false, handler: false, imageFailed: false, reports: [] };
+document.addEventListener('securitypolicyviolation', (event) =>
+  planted.reports.push({ directive: event.effectiveDirective, blocked: event.blockedURI }));
+addEventListener('error', (event) => {
+  if (event.target.id === 'planted-image')
+    planted.imageFailed = true;
+}, true);
+`;
+const plantedScript = '<script src="planted-watcher.js"></script><script>planted.script = true;</script>';
+const plantedImage = '<img id="planted-image" src="planted-missing.png" onerror="planted.handler = true">';
+
+const plantings = [
+  {
+    name: 'under the policy, neither an inline script nor an inline handler runs, and the page starts',
+    keepPolicy: true, ran: { script: false, handler: false },
+    reports: (url) => [
+      { directive: 'img-src', blocked: `${url}planted-missing.png` },
+      { directive: 'script-src-attr', blocked: 'inline' },
+      { directive: 'script-src-elem', blocked: 'inline' },
+    ],
+  },
+  {
+    name: 'without the policy, the same inline script and handler run',
+    keepPolicy: false, ran: { script: true, handler: true }, reports: () => [],
+  },
+];
+
+for (const planting of plantings) {
+  test(planting.name, async () => {
+    const shipped = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+    assert.match(shipped, policyTag);
+    assert.match(shipped, /<body[^>]*>/i);
+    const html = shipped
+      .replace(policyTag, (tag) => (planting.keepPolicy ? tag : '') + plantedScript)
+      .replace(/<body[^>]*>/i, (tag) => tag + plantedImage);
+    const browser = await browserFor(undefined);
+    const { page, pageErrors, url } = await openPage(browser, server.url, {
+      'index.html': html, 'planted-watcher.js': watcher, 'planted-missing.png': null,
+    });
+    try {
+      // Started: frames drawn and the lab shown, its editors made.
+      await waitForFrames(page, 1);
+      await page.waitForFunction(() => !document.getElementById('lab').hidden &&
+        window.emboss?.editors?.frag !== undefined && planted.imageFailed, null, { guard: hangGuards.labShown });
+      assert.ok(await framesDrawn(page) > 0);
+      assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), undefined);
+      const { script, handler, reports } = await page.evaluate(() => planted);
+      assert.deepEqual({ script, handler }, planting.ran);
+      // The planted markup's, and none of the page's own.
+      const sorted = [...reports].sort((a, b) => a.directive.localeCompare(b.directive));
+      assert.deepEqual(sorted, planting.reports(url));
+      // Firefox's driver hears each report as an error of the page, too.
+      assert.deepEqual(pageErrors.filter((error) => !/^Error: Content-Security-Policy: /.test(error)), []);
+    } finally {
+      await page.close();
+    }
+  });
+}
