@@ -4,6 +4,7 @@
 // that comes from the student, the driver or a file name is set as text,
 // never as markup.
 import { createEditor } from './editors.js';
+import { pairChanged, startInspector } from './inspector.js';
 import { maxStageBytes, sizeText } from './saved.js';
 
 const lab = window.emboss;
@@ -195,6 +196,7 @@ function listen() {
   lab.events.addEventListener('paused', showPaused);
   lab.events.addEventListener('applied', (event) => present(event.detail));
   lab.events.addEventListener('link', (event) => showLink(event.detail));
+  lab.events.addEventListener('pair-in-use', () => pairChanged(program.pairInUse()));
   lab.events.addEventListener('restored-last-drawn', () =>
     say('The WebGL context was lost before the new pair drew a frame; the cube is back on the pair before it.'));
 }
@@ -222,6 +224,7 @@ function start() {
     say(lab.start.notice);
   $('lab').hidden = false;
   $('controls').hidden = false;
+  startInspector(program, program.pairInUse());
   showPaused();
 }
 

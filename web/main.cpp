@@ -23,6 +23,11 @@
 // then gone, and is built again from the files in use), and the canvas may
 // sit on a high-density screen, where it draws devicePixelRatio times as
 // many pixels as its 400 x 400 CSS pixels so that the picture stays sharp.
+//
+// What the lab's inspector adds to a frame, a value of the pair painted in
+// place of the picture and the values at one pixel, is inspector.cpp's; the
+// tangent frames drawn over the cube are frames.cpp's. This file calls them
+// at their place in the frame (scene.h).
 #include <GL/glew.h>
 #include <GL/glut.h>
 #include <emscripten.h>
@@ -42,6 +47,7 @@
 #include "Targa.h"
 #include "cube.h"
 #include "preambles.h"
+#include "scene.h"
 #include "shaders.h"
 #include "spin.h"
 
@@ -80,15 +86,9 @@ const float mat_specular[4] = {1, 1, 1, 1};
 const float mat_shininess = 50;
 const float vertexColour[4] = {1, 0.5f, 0.5f, 1};  // glColor3f(1, 0.5, 0.5)
 
-// Where the pair's inputs are, found by name once the program is linked; -1
-// for one that the pair in use does not have.
-struct Inputs {
-    GLint vertex, normal, texCoord0, texCoord1, colour;
-    GLint modelView, projection, normalMatrix;
-} in;
+PairInputs pairInputs;  // the pair in use's
 
 GLuint vertexBuffer, indexBuffer;
-glm::mat4 projection(1);  // the window's, kept for the next pair
 
 // One vertex as the desktop sends it: position, the face normal, the
 // texture coordinate (unit 0) and the face tangent (unit 1).
@@ -102,20 +102,11 @@ struct Vertex {
 const int cornerCount = 24;
 const int indexCount = 36;  // six faces, two triangles each
 
-bool contextIsLost()
+// Light and material do not change while the program runs; each program
+// reads them once set.
+void setupLightAndMaterial(GLuint program)
 {
-    return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
-}
-
-GLint uniform(const char* name)
-{
-    return glGetUniformLocation(shaderProg, name);
-}
-
-// Light and material do not change while the program runs; each pair reads
-// them once set.
-void setupLightAndMaterial()
-{
+    const auto uniform = [program](const char* name) { return glGetUniformLocation(program, name); };
     float product[4];
     glUniform4fv(uniform("lightSource[0].position"), 1, light_position);
     glUniform4fv(uniform("lightSource[0].ambient"), 1, lightAmbient);
@@ -127,6 +118,8 @@ void setupLightAndMaterial()
         product[k] = mat_specular[k] * lightSpecular[k];
     glUniform4fv(uniform("frontLightProduct[0].specular"), 1, product);
     glUniform1f(uniform("frontMaterial.shininess"), mat_shininess);
+    glUniform1i(uniform("tex0"), 0);
+    glUniform1i(uniform("bumpMap"), 1);
 }
 
 // Once per context: the depth test, the white background, and the cube's
@@ -150,23 +143,18 @@ void setupScene()
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
 }
 
-// Points the program in use at the scene: its uniforms, and the vertex
-// arrays for the inputs it has. Every array is switched off first: one left
-// on for an input the new pair lacks would be read from nothing, and
-// Firefox then draws nothing at all.
-void connectInputs()
-{
-    setupLightAndMaterial();
-    in.vertex = glGetAttribLocation(shaderProg, "vertexPosition");
-    in.normal = glGetAttribLocation(shaderProg, "vertexNormal");
-    in.texCoord0 = glGetAttribLocation(shaderProg, "vertexTexCoord0");
-    in.texCoord1 = glGetAttribLocation(shaderProg, "vertexTexCoord1");
-    in.colour = glGetAttribLocation(shaderProg, "vertexColour");
-    in.modelView = uniform("modelViewMatrix");
-    in.projection = uniform("projectionMatrix");
-    in.normalMatrix = uniform("normalMatrix");
-    glUniformMatrix4fv(in.projection, 1, GL_FALSE, glm::value_ptr(projection));
+// The program whose inputs the vertex arrays point at now: several
+// programs may draw one frame (the picture, the inspector's), and each
+// finds its inputs at locations of its own.
+GLuint arraysPointedFor = 0;
 
+// Every array is switched off first: one left on for an input the program
+// lacks would be read from nothing, and Firefox then draws nothing at all.
+void pointArraysAt(const PairInputs& inputs)
+{
+    if (inputs.program == arraysPointedFor)
+        return;
+    arraysPointedFor = inputs.program;
     GLint arrayCount = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &arrayCount);
     for (GLint i = 0; i < arrayCount; ++i)
@@ -176,10 +164,10 @@ void connectInputs()
         GLint size;
         size_t offset;
     } arrays[] = {
-        {in.vertex, 3, offsetof(Vertex, position)},
-        {in.normal, 3, offsetof(Vertex, normal)},
-        {in.texCoord0, 2, offsetof(Vertex, texCoord)},
-        {in.texCoord1, 4, offsetof(Vertex, tangent)},
+        {inputs.vertex, 3, offsetof(Vertex, position)},
+        {inputs.normal, 3, offsetof(Vertex, normal)},
+        {inputs.texCoord0, 2, offsetof(Vertex, texCoord)},
+        {inputs.texCoord1, 4, offsetof(Vertex, tangent)},
     };
     for (const auto& array : arrays) {
         if (array.location < 0)
@@ -189,8 +177,8 @@ void connectInputs()
                               reinterpret_cast<const void*>(array.offset));
     }
     // One colour for every vertex, as glColor3f gives it on the desktop.
-    if (in.colour >= 0)
-        glVertexAttrib4fv(GLuint(in.colour), vertexColour);
+    if (inputs.colour >= 0)
+        glVertexAttrib4fv(GLuint(inputs.colour), vertexColour);
 }
 
 // One desktop stage as the page compiles it: the preamble, which ends by
@@ -210,12 +198,33 @@ std::string behindPreamble(const char* preamble, const char* stage)
     return preamble + text;
 }
 
-enum class Outcome { built, failed, contextLost };
+// The first line of the driver's log for `object`, a shader or a program.
+std::string firstLogLine(GLuint object, bool isShader)
+{
+    GLint length = 0;
+    (isShader ? glGetShaderiv : glGetProgramiv)(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(length > 0 ? length : 1), '\0');
+    if (isShader)
+        glGetShaderInfoLog(object, GLsizei(log.size()), nullptr, &log[0]);
+    else
+        glGetProgramInfoLog(object, GLsizei(log.size()), nullptr, &log[0]);
+    return log.substr(0, log.find_first_of(std::string("\n\0", 2)));
+}
 
 // Which file of the last pair that failed to build was at fault: the
 // vertex stage (1), the fragment stage (2) or neither, since the link
 // failed (3).
 int failedStep = 0;
+
+// A failure as the desktop prints it: a file it could not read, or the
+// driver's report.
+void reportFailure(const BuiltPair& built)
+{
+    if (built.failedObject)
+        reportBuildFailure(built.failedObject, built.program);
+    else
+        puts(built.failedStep == 1 ? "** Błąd ładowania pliku *.vert" : "** Błąd ładowania pliku *.frag");
+}
 
 // Builds the pair in the two files with the desktop's set-up code and, if
 // it builds, puts it in use in place of the program before. A failure is
@@ -223,38 +232,18 @@ int failedStep = 0;
 // context: then the student's pair is not at fault, and nothing is said.
 Outcome buildPair(const char* vertFile, const char* fragFile)
 {
-    char* vert = loadTextFile(vertFile);
-    if (!vert) {
-        failedStep = 1;
-        puts("** Błąd ładowania pliku *.vert");
-        return Outcome::failed;
+    const BuiltPair built = buildPairFrom(vertFile, fragFile);
+    failedStep = built.failedStep;
+    if (built.outcome == Outcome::built) {
+        deleteShaderProgram({shaderVert, shaderFrag, shaderProg});
+        useShaderProgram(built.program);
+        pairInputs = connectInputs(shaderProg);
+        return built.outcome;
     }
-    char* frag = loadTextFile(fragFile);
-    if (!frag) {
-        free(vert);
-        failedStep = 2;
-        puts("** Błąd ładowania pliku *.frag");
-        return Outcome::failed;
-    }
-    const std::string vertSource = behindPreamble(vertPreamble, vert);
-    const std::string fragSource = behindPreamble(fragPreamble, frag);
-    free(vert);
-    free(frag);
-
-    ShaderProgram built;
-    const GLuint failed = buildShaderProgram(vertSource.c_str(), fragSource.c_str(), &built);
-    if (failed) {
-        failedStep = failed == built.vert ? 1 : failed == built.frag ? 2 : 3;
-        const bool lost = contextIsLost();
-        if (!lost)
-            reportBuildFailure(failed, built);
-        deleteShaderProgram(built);
-        return lost ? Outcome::contextLost : Outcome::failed;
-    }
-    deleteShaderProgram({shaderVert, shaderFrag, shaderProg});
-    useShaderProgram(built);
-    connectInputs();
-    return Outcome::built;
+    if (built.outcome == Outcome::failed)
+        reportFailure(built);
+    deleteShaderProgram(built.program);
+    return built.outcome;
 }
 
 // Fills `texture` as the desktop's LoadTGATexture does: level 0 only, repeat
@@ -310,13 +299,15 @@ void confirmPairHasDrawn()
     pairHasDrawn = !contextIsLost();
 }
 
-// The cube as the desktop's rysujSzescian sends it: per face the normal and
-// the tangent that CalcTangentVector computes anew, from corners 0, 1 and 3.
-void drawCube()
+// The cube's corners as the desktop's rysujSzescian sends them: per face
+// the normal and the tangent that CalcTangentVector computes anew, from
+// corners 0, 1 and 3. The tangents are kept for whatever else draws this
+// frame (the tangent frames, the inspector).
+void fillCorners()
 {
     Vertex corners[cornerCount];
     for (int i = 0; i < 6; ++i) {
-        float tang[4];
+        float* tang = faceTangents[i];
         CalcTangentVector(box_vertex[4 * i], box_vertex[4 * i + 1], box_vertex[4 * i + 3],
                           box_texcoord[4 * i], box_texcoord[4 * i + 1], box_texcoord[4 * i + 3],
                           box_normal[i], tang);
@@ -333,29 +324,36 @@ void drawCube()
         }
     }
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
 }
 
-// One frame at the spin angle `a`: the desktop's camera, 25 degree tilt and
-// spin, as gluLookAt and glRotatef build them. The modelview only turns and
-// moves, so its upper 3 x 3 is the normal matrix.
-void drawFrame()
+// The desktop's camera, 25 degree tilt and spin, as gluLookAt and glRotatef
+// build them.
+glm::mat4 modelViewAt(float angle)
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glm::mat4 modelView = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0, 0, -1), glm::vec3(0, 1, 0));
     modelView = glm::rotate(modelView, glm::radians(25.0f), glm::vec3(1, 0, 0));
-    modelView = glm::rotate(modelView, glm::radians(a), glm::vec3(0, 1, 0));
-    const glm::mat3 normalMatrix(modelView);
-    glUniformMatrix4fv(in.modelView, 1, GL_FALSE, glm::value_ptr(modelView));
-    glUniformMatrix3fv(in.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    return glm::rotate(modelView, glm::radians(angle), glm::vec3(0, 1, 0));
+}
+
+// One frame at the spin angle `angle`: the cube drawn by the pair in use,
+// or by the inspector's copy of it while a value is shown; then what the
+// lab draws over it or reads from it.
+void drawFrameAt(float angle)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const glm::mat4 modelView = modelViewAt(angle);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, textures[1]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures[0]);
-    drawCube();
+    fillCorners();
+    const PairInputs* shown = shownValueInputs();
+    drawCorners(shown ? *shown : pairInputs, modelView);
+    drawTangentFramesIfShown(modelView);
+    probeFrame(modelView);
     if (!pairHasDrawn)
         confirmPairHasDrawn();
-    shownAngle = a;
+    shownAngle = angle;
     ++framesDrawn;
 }
 
@@ -383,7 +381,7 @@ bool contextLost = false;
 // The frame at `a`, then the spin a step on: each call shows the next frame.
 void drawAndAdvance()
 {
-    drawFrame();
+    drawFrameAt(a);
     advanceSpin();
 }
 
@@ -398,19 +396,11 @@ void display()
     glutPostRedisplay();
 }
 
-// A paused cube shows a change at once, on the frame it stands at.
-void redrawIfPaused()
-{
-    if (paused && !contextLost)
-        drawFrame();
-}
-
 void reshape(int w, int h)
 {
     const float ratio = float(w) / float(h > 0 ? h : 1);
     glViewport(0, 0, w, h);
     projection = glm::perspective(glm::radians(45.0f), ratio, 1.0f, 1000.0f);
-    glUniformMatrix4fv(in.projection, 1, GL_FALSE, glm::value_ptr(projection));
 }
 
 // Tells the page's script that something it shows has changed: "paused",
@@ -480,11 +470,14 @@ EM_BOOL onContextRestored(int, const void*, void*)
     // The lost context's objects are gone with it; WebGL refuses to delete
     // them in the new one.
     shaderVert = shaderFrag = shaderProg = 0;
+    arraysPointedFor = 0;
+    forgetInspectorContext();
+    forgetFramesContext();
     if (buildInContext() == Outcome::contextLost)
         return EM_TRUE;
     reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     if (paused)
-        drawFrame();
+        drawFrameAt(shownAngle);
     else
         glutPostRedisplay();
     tellPage(gaveUpNewPair ? "restored-last-drawn" : "restored");
@@ -500,8 +493,85 @@ void pauseSpin()
     tellPage("paused");
 }
 
-
 } // namespace
+
+glm::mat4 projection(1);
+float faceTangents[6][4];
+
+bool contextIsLost()
+{
+    return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
+}
+
+PairInputs connectInputs(GLuint program)
+{
+    glUseProgram(program);
+    setupLightAndMaterial(program);
+    PairInputs inputs;
+    inputs.program = program;
+    inputs.vertex = glGetAttribLocation(program, "vertexPosition");
+    inputs.normal = glGetAttribLocation(program, "vertexNormal");
+    inputs.texCoord0 = glGetAttribLocation(program, "vertexTexCoord0");
+    inputs.texCoord1 = glGetAttribLocation(program, "vertexTexCoord1");
+    inputs.colour = glGetAttribLocation(program, "vertexColour");
+    inputs.modelView = glGetUniformLocation(program, "modelViewMatrix");
+    inputs.projection = glGetUniformLocation(program, "projectionMatrix");
+    inputs.normalMatrix = glGetUniformLocation(program, "normalMatrix");
+    return inputs;
+}
+
+// The modelview only turns and moves, so its upper 3 x 3 is the normal
+// matrix.
+void drawCorners(const PairInputs& inputs, const glm::mat4& modelView)
+{
+    glUseProgram(inputs.program);
+    pointArraysAt(inputs);
+    const glm::mat3 normalMatrix(modelView);
+    glUniformMatrix4fv(inputs.modelView, 1, GL_FALSE, glm::value_ptr(modelView));
+    glUniformMatrix3fv(inputs.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniformMatrix4fv(inputs.projection, 1, GL_FALSE, glm::value_ptr(projection));
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+}
+
+void reclaimCubeArrays()
+{
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    arraysPointedFor = 0;
+}
+
+BuiltPair buildPairFrom(const char* vertFile, const char* fragFile)
+{
+    BuiltPair built{Outcome::failed, {0, 0, 0}, 0, 0, ""};
+    char* vert = loadTextFile(vertFile);
+    char* frag = vert ? loadTextFile(fragFile) : nullptr;
+    if (!frag) {
+        free(vert);
+        built.failedStep = vert ? 2 : 1;
+        return built;
+    }
+    const std::string vertSource = behindPreamble(vertPreamble, vert);
+    const std::string fragSource = behindPreamble(fragPreamble, frag);
+    free(vert);
+    free(frag);
+    arraysPointedFor = 0;  // a new program may take the name of one deleted
+    const GLuint failed = buildShaderProgram(vertSource.c_str(), fragSource.c_str(), &built.program);
+    if (!failed) {
+        built.outcome = Outcome::built;
+        return built;
+    }
+    built.outcome = contextIsLost() ? Outcome::contextLost : Outcome::failed;
+    built.failedObject = failed;
+    built.failedStep = failed == built.program.vert ? 1 : failed == built.program.frag ? 2 : 3;
+    built.firstLogLine = firstLogLine(failed, failed != built.program.prog);
+    return built;
+}
+
+// A paused cube shows a change at once, on the frame it stands at.
+void redrawIfPaused()
+{
+    if (paused && !contextLost)
+        drawFrameAt(shownAngle);
+}
 
 // What the page's script calls.
 extern "C" {

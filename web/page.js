@@ -101,6 +101,7 @@ lab.applyPair = (pair) => {
     kept.inUse = isShipped(pair) ? null : pair;
     keep();
     showInAddress(pair);
+    tell('pair-in-use');
   }
   return result;
 };
@@ -119,10 +120,11 @@ lab.reset = () => {
 
 lab.program = program;
 
-// Esc typed on the page itself, with nothing focused, stops the animation;
-// a key typed in an editor, a button, the slider or a link is theirs.
+// Esc typed on the page itself, with nothing focused or the canvas, stops
+// the animation; a key typed in an editor, a button, the slider or a link
+// is theirs.
 addEventListener('keydown', (event) => {
-  const onPage = event.target === document.body || event.target === document.documentElement;
+  const onPage = [document.body, document.documentElement, Module.canvas].includes(event.target);
   if (event.key === 'Escape' && onPage && Module.calledRun)
     Module._webEscape();
 });
@@ -133,6 +135,7 @@ function onProgramEvent(what) {
     kept.inUse = isShipped(pair) ? null : pair;
     keep();
     showInAddress(pair);
+    tell('pair-in-use');
   }
   if (what.startsWith('restored') && pendingPair)
     tell('applied', lab.applyPair(pendingPair));

@@ -59,3 +59,57 @@ export const goOn = () => Module._webGoOn();
 export const stepFrame = () => Module._webStepFrame();
 export const drawAt = (degrees) => Module._webDrawFrameAt(degrees);
 export const shownAngle = () => Module._webShownAngle();
+
+// The inspector's copies of the pair in use (pair-values.js writes them),
+// in lab/ beside the candidates; the program builds them from there, and
+// again from there after a lost context.
+function writeCopy(kind, copy) {
+  for (const stage of ['vert', 'frag'])
+    Module.FS.writeFile(`lab/${kind}.${stage}`, copy[stage]);
+}
+
+// What building a copy came to: { outcome: 'built' | 'failed' | 'lost' |
+// 'no-floats', line }, `line` the driver's first line about a copy that
+// failed. The copies' failures are the page's, never the student's: nothing
+// is printed.
+function copyOutcome(result) {
+  const outcome = result === 0 ? 'built' : result === -1 ? 'lost' : result === -2 ? 'no-floats' : 'failed';
+  return { outcome, line: outcome === 'failed' ? Module.UTF8ToString(Module._webInspectorFailure()) : '' };
+}
+
+// Paints the value that `copy` computes in place of the picture, a value
+// of `scale` at full brightness.
+export function showValue(copy, scale) {
+  writeCopy('show', copy);
+  return copyOutcome(Module._webShowValue(scale));
+}
+
+export const showPicture = () => Module._webShowPicture();
+export const setValueScale = (scale) => Module._webSetValueScale(scale);
+
+// Builds the probe's copy, which computes `count` values.
+export function probeValues(copy, count) {
+  writeCopy('probe', copy);
+  return copyOutcome(Module._webProbeValues(count));
+}
+
+// Pins the probe at canvas pixel (x, y) from the top left; null unpins it.
+export const pinProbe = (pixel) => (pixel ? Module._webPinProbe(pixel.x, pixel.y) : Module._webPinProbe(-1, -1));
+
+// The newest reading at the pinned pixel: { taken, face, values }, face -1
+// where nothing of the cube is drawn, values `count` arrays of four floats;
+// null before the first.
+export function probeReading(count) {
+  const at = Module._webProbeReadings();
+  if (!at)
+    return null;
+  const floats = Module.HEAPF32.slice(at / 4 + 4, at / 4 + 4 + 4 * count);
+  const values = Array.from({ length: count }, (_, k) => Array.from(floats.subarray(4 * k, 4 * k + 4)));
+  return { taken: Module._webProbeReadingsTaken(), face: Module._webProbeFace(), values };
+}
+
+export const probeReadingsTaken = () => Module._webProbeReadingsTaken();
+export const showTangentFrames = (on) => Module._webShowTangentFrames(on ? 1 : 0);
+// Bit f for face f of the cube (+z, -z, +y, -y, -x, +x).
+export const facesShown = () => ({ all: Module._webFacesShown(), mirrored: Module._webMirroredFacesShown() });
+export const framesDrawn = () => Module._webFramesDrawn();

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { dot, faces, pointOn, project, rotateToEye, towardsLight } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import { frameAt, openPage, sharedBrowser, waitForFrames, waitForMoreFrames } from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
@@ -43,6 +44,29 @@ test('the drawing buffer follows a change of density', async () => {
     await waitForMoreFrames(page, 2);
     assert.deepEqual(await canvasSize(page),
       { width: side, height: side, shownWidth: 400, shownHeight: 400, ratio }, `ratio ${ratio}`);
+  }
+  await page.close();
+});
+
+// The probe is pinned in CSS pixels, and reads the drawing-buffer pixel
+// under its centre: on each face in view, n.l as the geometry gives it.
+test('at twice the density the probe reads the face under the canvas pixel clicked', async () => {
+  const { page } = await openPage(shared.browser, shared.server.url);
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
+    !document.getElementById('inspector').hidden, null, { guard: hangGuards.labShown });
+  await frameAt(page, 45);
+  for (const face of faces.filter((f) => /^(front|left|top)/.test(f.name))) {
+    const p = project(pointOn(face, 0.3, 0.6), 45);
+    const nl = await page.evaluate(({ x, y }) => {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      canvas.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + x, clientY: box.top + y }));
+      const line = [...document.querySelectorAll('#probe li')].find((li) => li.textContent.startsWith('nl (emboss_mapping.frag)'));
+      return { where: document.querySelector('#probe p').textContent, value: line && Number(line.textContent.split(' = ')[1]) };
+    }, { x: Math.floor(p.x) + 0.5, y: Math.floor(p.y) + 0.5 });
+    assert.match(nl.where, new RegExp(`on the ${face.name.replace(/[()+]/g, '\\$&')} face`));
+    const expected = dot(rotateToEye(face.normal, 45), towardsLight);
+    assert.ok(Math.abs(nl.value - expected) < 0.01, `${face.name}: nl ${nl.value}, the geometry's ${expected}`);
   }
   await page.close();
 });

@@ -1,6 +1,8 @@
 // Where the cube must appear and which way its faces and slopes turn to the
 // light, worked out here from the viewer's camera on its own, as the
 // desktop render tests work it out: the page must agree with it.
+import assert from 'node:assert/strict';
+
 const deg = Math.PI / 180;
 
 const add = (p, q) => p.map((v, i) => v + q[i]);
@@ -80,4 +82,30 @@ export const isBackground = (frame, x, y) =>
 export function brightness(frame, p) {
   const x = Math.round(p.x), y = Math.round(p.y);
   return frame.at(x, y, 0) + frame.at(x, y, 1) + frame.at(x, y, 2);
+}
+
+// Every pixel of `frame` (drawn at `spin`) more than 1.5 pixels inside the
+// cube's outline matches `inside`, and every one more than 1.5 outside it is
+// the white background.
+export function expectCube(frame, spin, what, inside) {
+  const depthInside = projectedHull(spin);
+  let covered = 0, wrongInside = 0, wrongOutside = 0, example = null;
+  for (let y = 0; y < frame.height; ++y) {
+    for (let x = 0; x < frame.width; ++x) {
+      const depth = depthInside(x + 0.5, y + 0.5);
+      const pixel = [0, 1, 2].map((c) => frame.at(x, y, c));
+      if (depth > 1.5) {
+        ++covered;
+        if (!inside(pixel)) {
+          ++wrongInside;
+          example ??= `${pixel} at ${x}, ${y}`;
+        }
+      } else if (depth < -1.5 && !isBackground(frame, x, y)) {
+        ++wrongOutside;
+      }
+    }
+  }
+  assert.ok(covered > frame.width * frame.height * 0.25, `${what}: the cube covers only ${covered} pixels`);
+  assert.equal(wrongInside, 0, `${what}: ${wrongInside} pixels of the cube are not as expected, e.g. ${example}`);
+  assert.equal(wrongOutside, 0, `${what}: ${wrongOutside} pixels around the cube are not white`);
 }

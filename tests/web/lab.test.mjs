@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { isBackground, projectedHull } from './geometry.mjs';
+import { expectCube, projectedHull } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import {
   angleAfter, engineName, frameAt, frameDrawnBy, glError, openPage, pageLines, root, sharedBrowser, spinState,
@@ -169,32 +169,6 @@ function plainFrag(rgb) {
 
 const plainPair = (rgb) => ({ vert: shipped.vert, frag: plainFrag(rgb) });
 const isSame = (pair, other) => pair.vert === other.vert && pair.frag === other.frag;
-
-// Every pixel of `frame` (drawn at `spin`) more than 1.5 pixels inside the
-// cube's outline matches `inside`, and every one more than 1.5 outside it is
-// the white background.
-function expectCube(frame, spin, what, inside) {
-  const depthInside = projectedHull(spin);
-  let covered = 0, wrongInside = 0, wrongOutside = 0, example = null;
-  for (let y = 0; y < frame.height; ++y) {
-    for (let x = 0; x < frame.width; ++x) {
-      const depth = depthInside(x + 0.5, y + 0.5);
-      const pixel = [0, 1, 2].map((c) => frame.at(x, y, c));
-      if (depth > 1.5) {
-        ++covered;
-        if (!inside(pixel)) {
-          ++wrongInside;
-          example ??= `${pixel} at ${x}, ${y}`;
-        }
-      } else if (depth < -1.5 && !isBackground(frame, x, y)) {
-        ++wrongOutside;
-      }
-    }
-  }
-  assert.ok(covered > frame.width * frame.height * 0.25, `${what}: the cube covers only ${covered} pixels`);
-  assert.equal(wrongInside, 0, `${what}: ${wrongInside} pixels of the cube are not as expected, e.g. ${example}`);
-  assert.equal(wrongOutside, 0, `${what}: ${wrongOutside} pixels around the cube are not white`);
-}
 
 const nearly = (rgb) => (pixel) => pixel.every((v, c) => Math.abs(v - rgb[c]) <= 1);
 

@@ -1,0 +1,302 @@
+// The lab's inspector, as the student works it: "Show", which paints one
+// value of the pair in use on the cube in place of the picture, with its
+// legend and scale; the probe, pinned by a click on the cube (or moved with
+// the arrow keys), which lists every value at that pixel as the GPU
+// computed it; "Tangent frames", which draws each face's frame over the
+// cube; and the figures a student asks about: frames per second and the
+// angle shown.
+//
+// Which values the pair has, and the copies of the pair that compute them,
+// come from pair-values.js; the program builds and draws the copies
+// (inspector.cpp, frames.cpp) through program.js. A view never touches the
+// pair in the editors, the link or the storage: the copies live in the
+// program's lab/ folder only. Every text from the student's pair is set as
+// text, never as markup.
+import { analysePair, paint, probePair, showPair } from './pair-values.js';
+
+const $ = (id) => document.getElementById(id);
+
+// The cube's faces in the program's order (box_vertex).
+const faceNames = ['front (+z)', 'back (-z)', 'top (+y)', 'bottom (-y)', 'left (-x)', 'right (+x)'];
+const stageFiles = { frag: 'emboss_mapping.frag', vert: 'emboss_mapping.vert' };
+
+// The value painted in full colour, doubled or halved by Wider and
+// Narrower, from where each kind of value starts: for a number, a quarter,
+// on which a slope of the bump map (height - heightTowardsLight, a few
+// hundredths on the bricks' edges) shows plainly; for a vector, one, which
+// keeps a unit vector's components apart.
+const startScale = (value) => (value.components === 1 ? 0.25 : 1);
+const scaleLimits = [1 / 1024, 1024];
+
+let program = null;
+let pair = null;          // the pair in use
+let analysis = { values: [], left: [], problem: null };
+let chosen = null;        // { stage, label } of the value shown, or null for the picture
+let scale = 0.25;         // from startScale, whenever a value is chosen
+let pin = null;           // { x, y } in canvas pixels from the top left, or null
+let probeReady = false;   // the probe's copy of the pair in use is built
+
+function say(line) {
+  $('show-status').textContent = line;
+}
+
+const valueText = (value) => `${value.label} (${value.type}${value.declaredType !== value.type ? `, a column of ${value.declaredType}` : ''})`;
+const sameValue = (value, other) => other && value.stage === other.stage && value.label === other.label;
+
+function option(value, index, duplicated) {
+  const element = document.createElement('option');
+  element.value = String(index);
+  element.textContent = valueText(value) + (duplicated ? `, line ${value.line}` : '');
+  return element;
+}
+
+// "the picture", then the values by stage, fragment stage first, in the
+// order the pair declares them.
+function fillShowList() {
+  const list = $('show');
+  const picture = document.createElement('option');
+  picture.value = '';
+  picture.textContent = 'the picture';
+  list.replaceChildren(picture);
+  const count = new Map();
+  for (const value of analysis.values)
+    count.set(`${value.stage} ${value.label}`, (count.get(`${value.stage} ${value.label}`) ?? 0) + 1);
+  for (const stage of ['frag', 'vert']) {
+    const group = document.createElement('optgroup');
+    group.label = stageFiles[stage];
+    analysis.values.forEach((value, index) => {
+      if (value.stage === stage)
+        group.append(option(value, index, count.get(`${stage} ${value.label}`) > 1));
+    });
+    if (group.children.length)
+      list.append(group);
+  }
+  const index = analysis.values.findIndex((value) => sameValue(value, chosen));
+  list.value = index < 0 ? '' : String(index);
+  $('left-out').textContent = analysis.left.length
+    ? `Not listed: ${analysis.left.map((v) => `${v.name} in ${stageFiles[v.stage]} (${v.reason})`).join('; ')}.`
+    : '';
+}
+
+const rgb = (levels) => `rgb(${levels.join(', ')})`;
+
+// The legend: how a colour on the cube reads as a value.
+function showLegend(value) {
+  $('legend').hidden = !value;
+  if (!value)
+    return;
+  const ends = [-scale, scale].map((v) => (v > 0 ? '+' : '') + formatNumber(v));
+  $('legend-low').textContent = ends[0];
+  $('legend-high').textContent = ends[1];
+  const numberBar = `linear-gradient(to right, ${rgb(paint.below)}, ${rgb([127.5, 127.5, 127.5])}, ${rgb(paint.above)})`;
+  $('legend-bar').style.background = value.components === 1 ? numberBar : 'linear-gradient(to right, black, white)';
+  $('legend-what').textContent = value.components === 1
+    ? `${value.label}: blue at ${ends[0]} or less, grey at 0, orange at ${ends[1]} or more.`
+    : `${value.label}: x as red, y as green${value.components > 2 ? ', z as blue' : ' (blue stays at half)'}, each from none at ${ends[0]} or less to full at ${ends[1]} or more${value.components > 3 ? '; w is not painted (the probe lists it)' : ''}.`;
+  $('legend-nan').textContent = 'Magenta: not a number, or infinite (where this browser\'s GPU can tell).';
+}
+
+function showChosen() {
+  const index = analysis.values.findIndex((value) => sameValue(value, chosen));
+  if (index < 0) {
+    program.showPicture();
+    showLegend(null);
+    return;
+  }
+  const value = analysis.values[index];
+  const result = program.showValue(showPair(pair, analysis, index), scale);
+  if (result.outcome === 'built') {
+    showLegend(value);
+    return;
+  }
+  chosen = null;
+  $('show').value = '';
+  showLegend(null);
+  if (result.outcome === 'failed')
+    say(`${value.label} cannot be shown: the page's copy of the pair that paints it did not build (${result.line}). The picture is shown.`);
+  else if (result.outcome === 'lost')
+    say('The WebGL context is gone for now; choose the value again once the cube is back.');
+}
+
+function buildProbe() {
+  probeReady = false;
+  if (!pin || analysis.problem)
+    return;
+  const result = program.probeValues(probePair(pair, analysis), analysis.values.length);
+  probeReady = result.outcome === 'built';
+  if (result.outcome === 'no-floats')
+    $('probe-where').textContent = 'This browser cannot draw floating-point values, so the probe cannot read them back.';
+  else if (result.outcome === 'failed')
+    $('probe-where').textContent = `The page's copy of the pair that computes every value did not build (${result.line}); the probe has no values.`;
+}
+
+// The pair in use is new (applied, or back after a lost context): its
+// values are read again, and what is shown and probed follows them.
+export function pairChanged(newPair) {
+  pair = newPair;
+  analysis = analysePair(pair);
+  say(analysis.problem ?? '');
+  const wanted = chosen;
+  if (wanted && !analysis.values.some((value) => sameValue(value, wanted))) {
+    chosen = null;
+    say(`${wanted.label} is not in the pair applied; the picture is shown.`);
+  }
+  fillShowList();
+  showChosen();
+  buildProbe();
+  lastTaken = -1;
+}
+
+function choose() {
+  const index = $('show').value;
+  const value = analysis.values[index];
+  chosen = index === '' ? null : { stage: value.stage, label: value.label };
+  if (value)
+    scale = startScale(value);
+  say(analysis.problem ?? '');
+  showChosen();
+}
+
+function rescale(factor) {
+  scale = Math.min(scaleLimits[1], Math.max(scaleLimits[0], scale * factor));
+  program.setValueScale(scale);
+  showLegend(analysis.values.find((value) => sameValue(value, chosen)));
+}
+
+// The probe.
+function formatNumber(v) {
+  if (Number.isNaN(v))
+    return 'NaN';
+  if (!Number.isFinite(v))
+    return v > 0 ? '+infinite' : '−infinite';
+  return v.toFixed(4);
+}
+
+function componentText(value, v) {
+  if (value.type.startsWith('b'))
+    return v !== 0 ? 'true' : 'false';
+  if (value.type.startsWith('i'))
+    return Number.isFinite(v) ? String(Math.round(v)) : formatNumber(v);
+  return formatNumber(v);
+}
+
+function pinAt(pixel) {
+  pin = pixel && { x: Math.min(399, Math.max(0, Math.floor(pixel.x))), y: Math.min(399, Math.max(0, Math.floor(pixel.y))) };
+  program.pinProbe(pin);
+  $('probe-mark').hidden = !pin;
+  if (pin) {
+    $('probe-mark').style.left = `${pin.x + 0.5}px`;
+    $('probe-mark').style.top = `${pin.y + 0.5}px`;
+  }
+  if (pin && !probeReady)
+    buildProbe();
+  lastTaken = -1;
+  showReading();
+}
+
+let lastTaken = -1;
+
+function showReading() {
+  const list = $('probe-values');
+  if (!pin) {
+    $('probe-where').textContent = 'Click the cube to pin a probe there; with the canvas focused, the arrow keys move it a pixel.';
+    list.replaceChildren();
+    return;
+  }
+  if (!probeReady)
+    return;
+  const reading = program.probeReading(analysis.values.length);
+  if (!reading || reading.taken === lastTaken)
+    return;
+  lastTaken = reading.taken;
+  const where = `Pixel (${pin.x}, ${pin.y})`;
+  if (reading.face < 0) {
+    $('probe-where').textContent = `${where}: nothing of the cube is drawn there.`;
+    list.replaceChildren();
+    return;
+  }
+  $('probe-where').textContent = `${where}, on the ${faceNames[reading.face]} face:`;
+  list.replaceChildren(...analysis.values.map((value, k) => {
+    const item = document.createElement('li');
+    const components = reading.values[k].slice(0, value.components).map((v) => componentText(value, v));
+    item.textContent = `${value.label} (${stageFiles[value.stage]}) = ${components.length > 1 ? `(${components.join(', ')})` : components[0]}`;
+    return item;
+  }));
+}
+
+function canvasPixel(event) {
+  const box = event.target.getBoundingClientRect();
+  return { x: (event.clientX - box.left) * 400 / box.width, y: (event.clientY - box.top) * 400 / box.height };
+}
+
+const arrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+
+function moveProbe(event) {
+  const step = arrows[event.key];
+  if (!step)
+    return;
+  event.preventDefault();
+  pinAt(pin ? { x: pin.x + step[0], y: pin.y + step[1] } : { x: 200, y: 200 });
+}
+
+// The tangent frames, and which faces shown are mirrored, in words.
+function showFrames() {
+  const on = $('frames').checked;
+  program.showTangentFrames(on);
+  describeFrames();
+}
+
+function describeFrames() {
+  const on = $('frames').checked;
+  $('frames-key').hidden = !on;
+  if (!on)
+    return;
+  const faces = program.facesShown();
+  const named = (mask) => faceNames.filter((_, f) => mask & (1 << f));
+  const mirrored = named(faces.mirrored);
+  $('frames-mirrored').textContent = mirrored.length
+    ? `Mirrored (w = −1, ringed in white): ${mirrored.join(', ')}.`
+    : 'No face in view is mirrored.';
+}
+
+// Frames per second and the angle shown, about once a second and every
+// animation frame.
+const rate = { frames: 0, time: 0 };
+
+function showFigures(now) {
+  const paused = program.isPaused();
+  $('angle-shown').textContent = `${program.shownAngle().toFixed(2)}°`;
+  if (now - rate.time < 1000)
+    return;
+  const frames = program.framesDrawn();
+  const drawn = frames - rate.frames;
+  $('figures').textContent = paused || drawn === 0
+    ? 'Paused: no frames drawn.'
+    : `${(drawn * 1000 / (now - rate.time)).toFixed(1)} frames per second, ${((now - rate.time) / drawn).toFixed(1)} ms per frame.`;
+  rate.frames = frames;
+  rate.time = now;
+}
+
+function everyAnimationFrame(now) {
+  showFigures(now);
+  showReading();
+  if ($('frames').checked)
+    describeFrames();
+  requestAnimationFrame(everyAnimationFrame);
+}
+
+export function startInspector(labProgram, pairInUse) {
+  program = labProgram;
+  $('show').addEventListener('change', choose);
+  $('narrower').addEventListener('click', () => rescale(0.5));
+  $('wider').addEventListener('click', () => rescale(2));
+  $('canvas').addEventListener('click', (event) => pinAt(canvasPixel(event)));
+  $('canvas').addEventListener('keydown', moveProbe);
+  $('unpin').addEventListener('click', () => pinAt(null));
+  $('frames').addEventListener('change', showFrames);
+  $('legend-nan-swatch').style.background = rgb(paint.notANumber);
+  pairChanged(pairInUse);
+  showReading();
+  $('inspector').hidden = false;
+  requestAnimationFrame(everyAnimationFrame);
+}

@@ -1,0 +1,73 @@
+// What the page's drawing files share (main.cpp draws the picture;
+// inspector.cpp paints a value of the pair and reads values back at a pixel;
+// frames.cpp draws the tangent frames over the cube): the cube's corners as
+// this frame sends them, and a program's inputs found by name.
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include <string>
+
+#include "shaders.h"
+
+// Where a linked program's inputs are; -1 for one it does not have.
+struct PairInputs {
+    GLuint program;
+    GLint vertex, normal, texCoord0, texCoord1, colour;
+    GLint modelView, projection, normalMatrix;
+};
+
+// Finds the inputs of `program`, makes it the program in use and gives it
+// the light, the material and the two samplers, which do not change while
+// it lives.
+PairInputs connectInputs(GLuint program);
+
+// Draws the corners of the frame being drawn (the tangents of this frame,
+// as drawCube computed them) with `inputs`'s program, seen through
+// `modelView` and the window's projection. The program becomes the one in
+// use.
+void drawCorners(const PairInputs& inputs, const glm::mat4& modelView);
+
+// Binds the cube's buffer again after something else has drawn from a
+// buffer of its own, and has the next drawCorners point the arrays anew.
+void reclaimCubeArrays();
+
+// The window's projection, and the face tangents (x, y, z, handedness) of
+// the frame being drawn, one per face of box_vertex.
+extern glm::mat4 projection;
+extern float faceTangents[6][4];
+
+enum class Outcome { built, failed, contextLost };
+
+// A pair built from the two files as the page builds the student's pair
+// (behind the preambles), and not installed; nothing is printed. Failed,
+// `failedStep` is the file at fault (1: vertex, 2: fragment, 3: the link),
+// `failedObject` the shader or program that failed its check (0 for a file
+// that could not be read) and `firstLogLine` the first line of its log.
+struct BuiltPair {
+    Outcome outcome;
+    ShaderProgram program;
+    int failedStep;
+    GLuint failedObject;
+    std::string firstLogLine;
+};
+BuiltPair buildPairFrom(const char* vertFile, const char* fragFile);
+
+bool contextIsLost();
+
+// The inspector (inspector.cpp): the program that draws the cube in place
+// of the pair in use while a value is shown, or null; the probe's passes
+// after a frame is drawn; and forgetting everything of a lost context.
+const PairInputs* shownValueInputs();
+void probeFrame(const glm::mat4& modelView);
+void forgetInspectorContext();
+
+// The tangent frames (frames.cpp), drawn over the frame just drawn when
+// they are switched on.
+void drawTangentFramesIfShown(const glm::mat4& modelView);
+void forgetFramesContext();
+
+// Draws the frame on the canvas again, if the cube stands paused: a change
+// of what is shown appears at once (main.cpp).
+void redrawIfPaused();
