@@ -21,18 +21,19 @@ const faceNames = ['front (+z)', 'back (-z)', 'top (+y)', 'bottom (-y)', 'left (
 const stageFiles = { frag: 'emboss_mapping.frag', vert: 'emboss_mapping.vert' };
 
 // The value painted in full colour, doubled or halved by Wider and
-// Narrower, from where each kind of value starts: for a number, a quarter,
-// on which a slope of the bump map (height - heightTowardsLight, a few
-// hundredths on the bricks' edges) shows plainly; for a vector, one, which
-// keeps a unit vector's components apart.
-const startScale = (value) => (value.components === 1 ? 0.25 : 1);
+// Narrower, from where each kind of value starts: for a number, an eighth,
+// on which a slope of the shipped bump map shows plainly (height -
+// heightTowardsLight is about 0.03 across a brick's grain and up to 0.37 on
+// its edges, in data/tex1.tga at the shipped step); for a vector, one,
+// which keeps a unit vector's components apart.
+const startScale = (value) => (value.components === 1 ? 0.125 : 1);
 const scaleLimits = [1 / 1024, 1024];
 
 let program = null;
 let pair = null;          // the pair in use
 let analysis = { values: [], left: [], problem: null };
 let chosen = null;        // { stage, label } of the value shown, or null for the picture
-let scale = 0.25;         // from startScale, whenever a value is chosen
+let scale = 1;            // from startScale, whenever a value is chosen
 let pin = null;           // { x, y } in canvas pixels from the top left, or null
 let probeReady = false;   // the probe's copy of the pair in use is built
 

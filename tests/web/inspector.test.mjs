@@ -211,8 +211,9 @@ test('the probe on the background lists nothing; the arrow keys move it a pixel'
 // A value of the student's own, added at the head of the fragment main.
 test('a value the student adds is listed after Apply, probes as set on every face, and paints the cube one colour', async () => {
   const { page, controls, pageErrors } = await lab();
-  const frag = shipped.frag.replace('void main()\n{\n', 'void main()\n{\n    float mine = 0.375;\n');
-  assert.notEqual(frag, shipped.frag);
+  const frag = shipped.frag.replace('void main()\n{\n', 'void main()\n{\n    float mine = 0.375;\n')
+    .replace('    float gain', '    float slope = height - heightTowardsLight;\n    float gain');
+  assert.equal(frag.split('\n').length, shipped.frag.split('\n').length + 2);
   await page.evaluate((text) => {
     window.emboss.editors.frag.setText(text);
     document.getElementById('apply').click();
@@ -230,6 +231,20 @@ test('a value the student adds is listed after Apply, probes as set on every fac
   const scale = await legendScale(page);
   const expected = paintedColour([0.375], 1, scale).slice(0, 3);
   expectCube(painted, 45, `mine at a scale of ${scale}`, (pixel) => pixel.every((v, c) => Math.abs(v - expected[c]) <= 1));
+
+  // A small signed difference, on the scale it starts at: the slopes of the
+  // bricks both ways, plainly apart from the grey of flat ground.
+  const slope = await choose(page, controls.show, 'slope');
+  let up = 0, down = 0;
+  for (let y = 0; y < slope.height; ++y) {
+    for (let x = 0; x < slope.width; ++x) {
+      const [r, , b] = [0, 1, 2].map((c) => slope.at(x, y, c));
+      up += r - b > 60;
+      down += b - r > 60;
+    }
+  }
+  // Measured: about 14,000 and 13,000 pixels in each engine.
+  assert.ok(up > 5000 && down > 5000, `slopes painted towards orange on ${up} pixels, towards blue on ${down}`);
   assert.deepEqual(await page.evaluate(() => window.emboss.editors.frag.text()), frag, 'the editor keeps the pair');
   assert.deepEqual(pageErrors, []);
 });
