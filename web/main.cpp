@@ -290,13 +290,46 @@ bool setupTexture()
 // context away; the page then comes back with the pair that drew before.
 bool pairHasDrawn = true;
 
-// Reading a pixel back waits until the GPU has drawn the frame, or has
-// given up on it and lost the context.
+// While the context is lost nothing can be drawn and the cube does not turn;
+// the frame loop stops until the context is back.
+bool contextLost = false;
+
+// Set behind the new pair's first frame: the GPU passes it once it has
+// drawn that frame. Asking whether it has costs nothing, where reading a
+// pixel back would make the browser wait for the GPU there and then
+// (bench/README.md has the figures).
+GLsync firstFrameDrawn = nullptr;
+const double fencePollMs = 4;
+
+void dropFirstFrameFence()
+{
+    if (firstFrameDrawn && !contextLost)
+        glDeleteSync(firstFrameDrawn);
+    firstFrameDrawn = nullptr;
+}
+
+// A browser learns a fence's state only between tasks, so it is asked again
+// from a timer until the GPU has passed it. A lost context takes the fence
+// with it, and the pair is then given up (onContextLost).
+void pollFirstFrameDrawn(void*)
+{
+    if (!firstFrameDrawn || contextLost)
+        return;
+    const GLenum state = glClientWaitSync(firstFrameDrawn, 0, 0);
+    if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED) {
+        emscripten_set_timeout(pollFirstFrameDrawn, fencePollMs, nullptr);
+        return;
+    }
+    dropFirstFrameFence();
+    pairHasDrawn = true;
+}
+
 void confirmPairHasDrawn()
 {
-    GLubyte pixel[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    pairHasDrawn = !contextIsLost();
+    if (firstFrameDrawn)
+        return;
+    firstFrameDrawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    emscripten_set_timeout(pollFirstFrameDrawn, fencePollMs, nullptr);
 }
 
 // The cube's corners as the desktop's rysujSzescian sends them: per face
@@ -373,10 +406,6 @@ void followPixelDensity()
     const int side = int(std::lround(canvasSize * ratio));
     glutReshapeWindow(side, side);  // sizes the drawing buffer and calls reshape
 }
-
-// While the context is lost nothing can be drawn and the cube does not turn;
-// the frame loop stops until the context is back.
-bool contextLost = false;
 
 // The frame at `a`, then the spin a step on: each call shows the next frame.
 void drawAndAdvance()
@@ -455,6 +484,7 @@ void giveUpPairThatNeverDrew()
 EM_BOOL onContextLost(int, const void*, void*)
 {
     contextLost = true;
+    dropFirstFrameFence();
     ++losses;
     giveUpPairThatNeverDrew();
     emscripten_set_timeout(reportIfStillLost, restoreWaitMs, reinterpret_cast<void*>(intptr_t(losses)));
@@ -594,6 +624,7 @@ EMSCRIPTEN_KEEPALIVE int webApplyPair()
     }
     rename(vertCandidate, vertInUse);
     rename(fragCandidate, fragInUse);
+    dropFirstFrameFence();  // the pair before's, if it had not drawn yet
     pairHasDrawn = false;
     redrawIfPaused();
     return 0;
