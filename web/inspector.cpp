@@ -217,6 +217,13 @@ void probeFrame(const glm::mat4& modelView)
     ++readingsTaken;
 }
 
+// In a lost context, where nothing can be deleted: the copies are not
+// wanted, and a restored context builds none of them.
+void dropInspectorCopies()
+{
+    shown.wanted = probe.wanted = false;
+}
+
 void forgetInspectorContext()
 {
     shown.program = probe.program = {0, 0, 0};

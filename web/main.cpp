@@ -477,6 +477,9 @@ void giveUpPairThatNeverDrew()
         return;
     rename(vertLastDrawn, vertInUse);
     rename(fragLastDrawn, fragInUse);
+    // The inspector's copies are of the pair given up, and would hang the
+    // GPU as it did; the page makes new ones of the pair back in use.
+    dropInspectorCopies();
     pairHasDrawn = true;
     gaveUpNewPair = true;
 }

@@ -376,6 +376,26 @@ test('a value shown and the probe come back with a lost context', async (t) => {
   assert.deepEqual(valueOf(after, 'nl', 'emboss_mapping.frag'), valueOf(before, 'nl', 'emboss_mapping.frag'));
   const again = await frameAt(page, 45);
   assert.equal(Buffer.compare(Buffer.from(again.rgb), Buffer.from(shown.rgb)), 0, 'nl painted as before the loss');
+
+  // A pair lost before its first frame gives way to the pair before, and
+  // so do the copies that show its values: nl painted as before, not at
+  // the half that the pair given up computes.
+  const restored = await page.evaluate(() => Module.ccall('webFramesDrawn', 'number'));
+  const halfNl = shipped.vert.replace('nl = dot(n, toLight);', 'nl = 0.5 * dot(n, toLight);');
+  assert.notEqual(halfNl, shipped.vert);
+  await page.evaluate((vert) => {
+    window.emboss.editors.vert.setText(vert);
+    document.getElementById('apply').click();
+    window.loseContext.loseContext();
+  }, halfNl);
+  await page.waitForFunction(() => Module.ctx.isContextLost(), null, { guard: hangGuards.pageReacts });
+  await page.evaluate(() => window.loseContext.restoreContext());
+  await page.waitForFunction((n) => Module.ccall('webFramesDrawn', 'number') > n, restored, { guard: hangGuards.pageReacts });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The WebGL context was lost before'),
+    null, { guard: hangGuards.labAnswers });
+  assert.deepEqual(await page.evaluate(() => window.emboss.program.pairInUse()), shipped);
+  const back = await frameAt(page, 45);
+  assert.equal(Buffer.compare(Buffer.from(back.rgb), Buffer.from(shown.rgb)), 0, 'nl of the pair back in use');
   assert.deepEqual(pageErrors, []);
 });
 
