@@ -21,7 +21,7 @@ void reshape(int w, int h)
     display();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

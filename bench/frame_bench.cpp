@@ -36,8 +36,7 @@ namespace {
 
 // Start-up split at the calls the preload library sees, in milliseconds.
 enum Phase { loading, toolkit, window, glew, setup, firstFrame, phaseCount };
-const char* const phaseNames[phaseCount] = {"loader", "glutInit", "window", "glewInit", "own set-up",
-                                            "first frame"};
+const char* const phaseNames[phaseCount] = {"loader", "glutInit", "window", "glewInit", "own set-up", "first frame"};
 
 struct Program {
     std::string name;
@@ -133,9 +132,9 @@ bool runOnce(const Options& options, Program& program)
     long long t0 = 0, first = 0, warm = 0, last = 0, counted = 0;
     long long loaded = 0, toolkitDone = 0, windowDone = 0, glewDone = 0, mainLoop = 0, warmCpu = 0, lastCpu = 0;
     FILE* in = fopen(report, "r");
-    const bool read = in && fscanf(in, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %d %d %lld %lld", &t0,
-                                   &first, &warm, &last, &counted, &loaded, &toolkitDone, &windowDone, &glewDone,
-                                   &mainLoop, &program.width, &program.height, &warmCpu, &lastCpu) == 14;
+    const bool read = in && fscanf(in, "%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %d %d %lld %lld", &t0, &first,
+                                   &warm, &last, &counted, &loaded, &toolkitDone, &windowDone, &glewDone, &mainLoop,
+                                   &program.width, &program.height, &warmCpu, &lastCpu) == 14;
     if (in)
         fclose(in);
     unlink(report);
@@ -192,8 +191,7 @@ bool parseArguments(int argc, char** argv, Options& options, std::vector<Program
             program.name = arg.substr(0, arg.find('='));
             program.path = arg.substr(arg.find('=') + 1);
             programs.push_back(program);
-        }
-        else
+        } else
             return false;
     }
     return !options.preload.empty() && !programs.empty() && options.reps >= 1 && options.frames >= 1 &&
@@ -300,13 +298,12 @@ void printPhases(const std::vector<Program>& programs)
     }
 }
 
-void printResults(const Options& options, const std::vector<Program>& programs, size_t against,
-                  const Ratios& ratios)
+void printResults(const Options& options, const std::vector<Program>& programs, size_t against, const Ratios& ratios)
 {
     printf("median of %d interleaved runs, %ld frames, per-frame figures over the last %ld%s%s; "
            "x %s: ratio to that program within each run\n",
-           options.reps, options.frames, options.frames - options.warmup,
-           options.window.empty() ? "" : ", window ", options.window.c_str(), programs[against].name.c_str());
+           options.reps, options.frames, options.frames - options.warmup, options.window.empty() ? "" : ", window ",
+           options.window.c_str(), programs[against].name.c_str());
     const std::string versus = ("x " + programs[against].name).substr(0, 11);
     printf("%-12s %11s %8s %11s %10s %8s %11s %12s %8s %11s\n", "program", "start-up ms", "x first", versus.c_str(),
            "frames/s", "x first", versus.c_str(), "CPU ms/frame", "x first", versus.c_str());
@@ -331,15 +328,15 @@ bool windowSizesRight(const Options& options, const std::vector<Program>& progra
         int w = 0, h = 0;
         if (!options.window.empty() && sscanf(options.window.c_str(), "%dx%d", &w, &h) == 2 &&
             (w != program.width || h != program.height)) {
-            fprintf(stderr, "frame-bench: %s drew %dx%d, not %s\n", program.name.c_str(), program.width,
-                    program.height, options.window.c_str());
+            fprintf(stderr, "frame-bench: %s drew %dx%d, not %s\n", program.name.c_str(), program.width, program.height,
+                    options.window.c_str());
             right = false;
         }
     }
     return right;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

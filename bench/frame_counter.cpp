@@ -59,11 +59,17 @@ long long clockNs(clockid_t clock)
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-long long nowNs() { return clockNs(CLOCK_MONOTONIC); }
+long long nowNs()
+{
+    return clockNs(CLOCK_MONOTONIC);
+}
 
 // What the elapsed time of a frame misses: llvmpipe's worker threads run
 // beside the main thread, so a frame can cost more CPU than it takes time.
-long long cpuNs() { return clockNs(CLOCK_PROCESS_CPUTIME_ID); }
+long long cpuNs()
+{
+    return clockNs(CLOCK_PROCESS_CPUTIME_ID);
+}
 
 long long swaps = 0;
 long long firstSwapNs = 0;
@@ -79,7 +85,10 @@ int windowHeight = 0;
 
 // Runs after the dynamic loader has mapped and relocated every library and
 // before main: the end of the loader's share of start-up.
-__attribute__((constructor)) void libraryLoaded() { loadedNs = nowNs(); }
+__attribute__((constructor)) void libraryLoaded()
+{
+    loadedNs = nowNs();
+}
 
 void writeReport(long long lastSwapNs, long long lastCpuNs, long long warmup)
 {
@@ -95,7 +104,7 @@ void writeReport(long long lastSwapNs, long long lastCpuNs, long long warmup)
     fclose(out);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" void glutInit(int* argc, char** argv)
 {

@@ -64,9 +64,9 @@ const std::pair<const char*, const char*> phases[] = {
 };
 
 struct Table {
-    std::vector<std::string> programs; // the columns; the first is the floor
-    std::string viewer;                // the last program
-    std::string against;               // empty without a baseline
+    std::vector<std::string> programs;  // the columns; the first is the floor
+    std::string viewer;                 // the last program
+    std::string against;                // empty without a baseline
 };
 
 struct Cell {
@@ -91,8 +91,7 @@ bool readRun(const std::string& path, Run& run)
             std::vector<std::string>& columns = run.summary[name];
             for (std::string word; words >> word;)
                 columns.push_back(word);
-        }
-        else if (kind == "against") {
+        } else if (kind == "against") {
             run.against = name;
         }
     }
@@ -154,8 +153,7 @@ void printHeader(const Table& table)
 {
     const std::string last = table.against.empty() ? "none, nothing to compare against"
                                                    : table.viewer + "'s figure over " + table.against + "'s";
-    printf("each cell: the figure (its ratio to the %s's); last column: %s\n", table.programs[0].c_str(),
-           last.c_str());
+    printf("each cell: the figure (its ratio to the %s's); last column: %s\n", table.programs[0].c_str(), last.c_str());
     printf("%-34s %12s", "figure", table.programs[0].c_str());
     for (size_t i = 1; i < table.programs.size(); ++i)
         printf(" %20s", table.programs[i].c_str());
@@ -234,7 +232,7 @@ void printPhases(const Counts& counts)
     printf("%-44s %14.0f\n", "whole process, all threads", whole);
 }
 
-} // namespace
+}  // namespace
 
 int printTable(const std::string& folder)
 {

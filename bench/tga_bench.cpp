@@ -50,13 +50,26 @@ bool writeImage(const Image& image)
     FILE* out = fopen(image.path.c_str(), "wb");
     if (!out)
         return false;
-    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // clang-format off: the header's 18 bytes, as the format lists them
+    const unsigned char header[18] = {0,
+                                      0,
+                                      2,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
                                       static_cast<unsigned char>(image.side & 0xff),
                                       static_cast<unsigned char>(image.side >> 8),
                                       static_cast<unsigned char>(image.side & 0xff),
                                       static_cast<unsigned char>(image.side >> 8),
                                       static_cast<unsigned char>(image.bits),
                                       static_cast<unsigned char>(image.bits == 32 ? 0x28 : 0x20)};
+    // clang-format on
     std::vector<unsigned char> pixels(image.pixelBytes());
     uint64_t state = 0x9e3779b97f4a7c15ull ^ image.pixelBytes();
     for (unsigned char& byte : pixels) {
@@ -132,8 +145,8 @@ void runReader(benchmark::State& state, Reader reader, const Image& image)
         free(pixels);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.fileBytes));
-    state.counters["faults"] = benchmark::Counter(double(minorFaults() - faultsBefore),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["faults"] =
+        benchmark::Counter(double(minorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 // A header that promises 65535 x 65535 pixels of 32 bits (16 GiB) on a file
@@ -184,8 +197,8 @@ void runPrefaulted(benchmark::State& state, const Image& image)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.fileBytes));
-    state.counters["faults"] = benchmark::Counter(double(minorFaults() - faultsBefore),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["faults"] =
+        benchmark::Counter(double(minorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 // Peak resident memory a reader adds, measured in a process of its own that
@@ -235,8 +248,8 @@ long long peakBytes(const char* readerName, const Image& image)
     if (length <= 0)
         return -1;
     self[length] = '\0';
-    const std::string command = "'" + std::string(self) + "' --peak-child " + readerName + " '" + image.path +
-                                "' " + std::to_string(image.pixelBytes());
+    const std::string command = "'" + std::string(self) + "' --peak-child " + readerName + " '" + image.path + "' " +
+                                std::to_string(image.pixelBytes());
     FILE* child = popen(command.c_str(), "r");
     if (!child)
         return -1;
@@ -283,8 +296,8 @@ bool sameBuffers(const Image& image)
 void printTable(const MedianCollector& collector, const std::vector<Image>& images, bool withPeak)
 {
     printf("\nImage reading, medians of interleaved repetitions (MB/s = 1e6 bytes of file per second)\n");
-    printf("%-16s %10s %10s %10s %10s %11s %11s %12s %10s\n", "image", "ours MB/s", "stb MB/s",
-           "fread MB/s", "no-fault", "ours/stb", "ours/fread", "faults/read", "peak-px MiB");
+    printf("%-16s %10s %10s %10s %10s %11s %11s %12s %10s\n", "image", "ours MB/s", "stb MB/s", "fread MB/s",
+           "no-fault", "ours/stb", "ours/fread", "faults/read", "peak-px MiB");
     for (const Image& image : images) {
         const auto find = [&](const std::string& name) -> const benchmark::BenchmarkReporter::Run* {
             const auto it = collector.medians.find(name);
@@ -330,7 +343,7 @@ void printTable(const MedianCollector& collector, const std::vector<Image>& imag
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -19,7 +19,7 @@ bool sameInfo(const TARGAINFO& x, const TARGAINFO& y)
     return x.bpp == y.bpp && x.width == y.width && x.height == y.height;
 }
 
-} // namespace
+}  // namespace
 
 const char* judgeTgaReader(const char* path, const uint8_t* data, size_t size)
 {

@@ -37,8 +37,14 @@ bool readExactly(FILE* file, void* to, size_t count)
 }
 
 // The upload's formats follow the depth: RGB for 24 bits, RGBA otherwise.
-GLint components(const TARGAINFO& info) { return info.bpp == 24 ? 3 : 4; }
-GLenum pixelFormat(const TARGAINFO& info) { return info.bpp == 24 ? GL_RGB : GL_RGBA; }
+GLint components(const TARGAINFO& info)
+{
+    return info.bpp == 24 ? 3 : 4;
+}
+GLenum pixelFormat(const TARGAINFO& info)
+{
+    return info.bpp == 24 ? GL_RGB : GL_RGBA;
+}
 
 // Blue and red trade places pixel by pixel: the tail the wide version leaves,
 // and everything on a processor without SSSE3.
@@ -61,9 +67,8 @@ __attribute__((target("ssse3"))) size_t swapRedBlueSsse3(GLubyte* bits, size_t s
 {
     if (size < 16)
         return 0;
-    const __m128i order = bytesPerPixel == 3
-        ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15)
-        : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m128i order = bytesPerPixel == 3 ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15)
+                                             : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     const size_t step = 4 * bytesPerPixel;
     size_t i = 0;
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits));
@@ -124,8 +129,7 @@ GLubyte* readPixels(FILE* file, long long fileLength, TARGAINFO* info)
 {
     GLubyte TGACompare[12];
     GLubyte Header[6];
-    if (!readExactly(file, TGACompare, sizeof TGACompare) ||
-        memcmp(TGAHeader, TGACompare, sizeof TGAHeader) != 0 ||
+    if (!readExactly(file, TGACompare, sizeof TGACompare) || memcmp(TGAHeader, TGACompare, sizeof TGAHeader) != 0 ||
         !readExactly(file, Header, sizeof Header))
         return nullptr;
 
@@ -181,8 +185,8 @@ void uploadLevel0(const TARGAINFO& info, const GLubyte* bits)
     setSampling(GL_LINEAR);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     setRowAlignment(info);
-    glTexImage2D(GL_TEXTURE_2D, 0, components(info), GLsizei(info.width), GLsizei(info.height),
-                 0, pixelFormat(info), GL_UNSIGNED_BYTE, bits);
+    glTexImage2D(GL_TEXTURE_2D, 0, components(info), GLsizei(info.width), GLsizei(info.height), 0, pixelFormat(info),
+                 GL_UNSIGNED_BYTE, bits);
 }
 
 // The whole chain of levels; the texture environment is left as it is.
@@ -190,8 +194,8 @@ void uploadMipmapChain(const TARGAINFO& info, const GLubyte* bits)
 {
     setSampling(GL_NEAREST_MIPMAP_LINEAR);
     setRowAlignment(info);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, components(info), GLint(info.width), GLint(info.height),
-                      pixelFormat(info), GL_UNSIGNED_BYTE, bits);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, components(info), GLint(info.width), GLint(info.height), pixelFormat(info),
+                      GL_UNSIGNED_BYTE, bits);
 }
 
 // Nothing reaches OpenGL unless the whole image was read.
@@ -206,7 +210,7 @@ bool loadAndUpload(const char* filename, void (*upload)(const TARGAINFO&, const 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 GLubyte* LoadTGAImage(const char* filename, TARGAINFO* info)
 {

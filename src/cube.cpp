@@ -7,7 +7,9 @@
 
 #include <cmath>
 
-// Face f, corner k: row 4f + k. Faces: +z, -z, +y, -y, -x, +x.
+// Face f, corner k: row 4f + k. Faces: +z, -z, +y, -y, -x, +x. The tables
+// keep one face to a row, by hand.
+// clang-format off
 const float box_vertex[24][3] = {
     {-2,  2,  2}, { 2,  2,  2}, { 2, -2,  2}, {-2, -2,  2},
     {-2,  2, -2}, { 2,  2, -2}, { 2, -2, -2}, {-2, -2, -2},
@@ -36,13 +38,13 @@ const float box_normal[6][3] = {
     {-1,  0,  0},
     { 1,  0,  0},
 };
+// clang-format on
 
 // `len > 0` is false for NaN too, so a broken vector is left untouched
 // instead of being divided into garbage.
 void vecNormalize3(float* vec)
 {
-    const float len = float(std::sqrt(double(vec[0]) * vec[0] + double(vec[1]) * vec[1] +
-                                      double(vec[2]) * vec[2]));
+    const float len = float(std::sqrt(double(vec[0]) * vec[0] + double(vec[1]) * vec[1] + double(vec[2]) * vec[2]));
     if (len > 0) {
         vec[0] /= len;
         vec[1] /= len;
@@ -65,9 +67,8 @@ void vecNormalize2(float* vec)
 // the texture's scale. The normal does not steer T; it only decides the
 // handedness: +1 when n x T points the way t grows in the texture (B), -1
 // when the texture is mirrored on this face.
-void CalcTangentVector(const float* pos1, const float* pos2, const float* pos3,
-                       const float* texCoord1, const float* texCoord2, const float* texCoord3,
-                       const float* normal, float* tangent)
+void CalcTangentVector(const float* pos1, const float* pos2, const float* pos3, const float* texCoord1,
+                       const float* texCoord2, const float* texCoord3, const float* normal, float* tangent)
 {
     float edge1[3] = {pos2[0] - pos1[0], pos2[1] - pos1[1], pos2[2] - pos1[2]};
     float edge2[3] = {pos3[0] - pos1[0], pos3[1] - pos1[1], pos3[2] - pos1[2]};
@@ -102,8 +103,7 @@ void CalcTangentVector(const float* pos1, const float* pos2, const float* pos3,
         float(double(n[2]) * t[0] - double(n[0]) * t[2]),
         float(double(n[0]) * t[1] - double(n[1]) * t[0]),
     };
-    float handedness = float(double(bitangent[0]) * b[0] + double(bitangent[1]) * b[1] +
-                             double(bitangent[2]) * b[2]);
+    float handedness = float(double(bitangent[0]) * b[0] + double(bitangent[1]) * b[1] + double(bitangent[2]) * b[2]);
     handedness = handedness < 0 ? -1.0f : 1.0f;
 
     tangent[0] = t[0];
@@ -120,9 +120,8 @@ void rysujSzescian()
     glBegin(GL_QUADS);
     for (int i = 0; i < 6; ++i) {
         glNormal3fv(box_normal[i]);
-        CalcTangentVector(box_vertex[4 * i], box_vertex[4 * i + 1], box_vertex[4 * i + 3],
-                          box_texcoord[4 * i], box_texcoord[4 * i + 1], box_texcoord[4 * i + 3],
-                          box_normal[i], tang);
+        CalcTangentVector(box_vertex[4 * i], box_vertex[4 * i + 1], box_vertex[4 * i + 3], box_texcoord[4 * i],
+                          box_texcoord[4 * i + 1], box_texcoord[4 * i + 3], box_normal[i], tang);
         for (int j = 0; j < 4; ++j) {
             glMultiTexCoord2fv(GL_TEXTURE0, box_texcoord[4 * i + j]);
             glMultiTexCoord4fv(GL_TEXTURE1, tang);

@@ -20,8 +20,8 @@
 
 GLuint textures[2];  // 0: colour texture (unit 0), 1: bump map (unit 1)
 
-const GLfloat mat_specular[4]   = {1, 1, 1, 1};
-const GLfloat mat_shininess[1]  = {50};
+const GLfloat mat_specular[4] = {1, 1, 1, 1};
+const GLfloat mat_shininess[1] = {50};
 // w = 0: a directional light from (1, 1, 1), fixed in eye space because it is
 // given while the modelview matrix is still the identity.
 const GLfloat light_position[4] = {1, 1, 1, 0};

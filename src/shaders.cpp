@@ -66,7 +66,7 @@ bool passedCheck(GLuint object, bool isShader)
     return parameterOf(object, isShader, GL_COMPILE_STATUS, GL_LINK_STATUS) != 0;
 }
 
-} // namespace
+}  // namespace
 
 char* loadTextFile(const char* fileName)
 {

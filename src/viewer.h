@@ -9,7 +9,7 @@
 
 #include "spin.h"  // the spin angle `a`, its step and advanceSpin, shared with the web page
 
-extern GLuint textures[2];   // 0: colour texture (unit 0), 1: bump map (unit 1)
+extern GLuint textures[2];  // 0: colour texture (unit 0), 1: bump map (unit 1)
 
 // Light, material, depth test and both texture units switched on.
 void setupScene();

@@ -40,7 +40,7 @@ double noise(uint32_t x, uint32_t y, uint32_t seed)
 }
 
 struct BrickCell {
-    int column, row;     // which brick
+    int column, row;      // which brick
     int distanceToJoint;  // pixels from the nearest joint, 0 inside the mortar
 };
 
@@ -75,8 +75,7 @@ Rgb colourAt(int x, int y)
     if (cell.distanceToJoint == 0)
         return {0.78 + 0.1 * grain, 0.76 + 0.1 * grain, 0.72 + 0.1 * grain};
     const double tone = noise(cell.column, cell.row, 4);  // one shade per brick
-    return {0.72 + 0.2 * tone + 0.12 * grain, 0.52 + 0.12 * tone + 0.1 * grain,
-            0.42 + 0.08 * tone + 0.1 * grain};
+    return {0.72 + 0.2 * tone + 0.12 * grain, 0.52 + 0.12 * tone + 0.1 * grain, 0.42 + 0.08 * tone + 0.1 * grain};
 }
 
 unsigned char toByte(double v)
@@ -87,8 +86,10 @@ unsigned char toByte(double v)
 // Header: type 2, no ID, no colour map, origin 0, 24 bits, top-left origin.
 bool writeTga(const std::string& path, const std::vector<Rgb>& pixels)
 {
-    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      size & 0xff, size >> 8, size & 0xff, size >> 8, 24, 0x20};
+    // clang-format off: the header's 18 bytes, as the format lists them
+    const unsigned char header[18] = {0, 0, 2, 0,           0,         0,           0,         0,  0,
+                                      0, 0, 0, size & 0xff, size >> 8, size & 0xff, size >> 8, 24, 0x20};
+    // clang-format on
     std::vector<unsigned char> bytes(header, header + sizeof header);
     for (const Rgb& p : pixels) {
         bytes.push_back(toByte(p.b));
@@ -102,7 +103,7 @@ bool writeTga(const std::string& path, const std::vector<Rgb>& pixels)
     return std::fclose(file) == 0 && written;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

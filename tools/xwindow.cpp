@@ -31,8 +31,7 @@ Window findTitled(Display* display, Window parent, const std::string& title)
     Window found = None;
     for (unsigned i = 0; i < count && found == None; ++i) {
         XWindowAttributes attributes;
-        if (titled(display, children[i], title) &&
-            XGetWindowAttributes(display, children[i], &attributes) &&
+        if (titled(display, children[i], title) && XGetWindowAttributes(display, children[i], &attributes) &&
             attributes.map_state == IsViewable)
             found = children[i];
         else
@@ -84,7 +83,7 @@ Window pollTitled(Display* display, const std::string& title, int timeoutMs, boo
     return window;
 }
 
-} // namespace
+}  // namespace
 
 Window waitForWindow(Display* display, const std::string& title, int timeoutMs)
 {
@@ -139,8 +138,7 @@ bool grabWindow(Display* display, Window window, int* width, int* height, std::s
 {
     if (!windowSize(display, window, width, height))
         return false;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(*width), unsigned(*height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(*width), unsigned(*height), AllPlanes, ZPixmap);
     if (!image)
         return false;
     rgb->resize(size_t(*width) * size_t(*height) * 3);

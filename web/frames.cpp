@@ -30,15 +30,13 @@ bool framesShown = false;
 int facesShown = 0;     // bit f: face f of box_vertex faces the viewer
 int mirroredShown = 0;  // of those, the faces whose handedness is -1
 
-const char* const vertSource =
-    "attribute vec2 position;\n"  // in clip space
-    "attribute vec3 colour;\n"
-    "varying vec3 tint;\n"
-    "void main() { tint = colour; gl_Position = vec4(position, 0.0, 1.0); }\n";
-const char* const fragSource =
-    "precision mediump float;\n"
-    "varying vec3 tint;\n"
-    "void main() { gl_FragColor = vec4(tint, 1.0); }\n";
+const char* const vertSource = "attribute vec2 position;\n"  // in clip space
+                               "attribute vec3 colour;\n"
+                               "varying vec3 tint;\n"
+                               "void main() { tint = colour; gl_Position = vec4(position, 0.0, 1.0); }\n";
+const char* const fragSource = "precision mediump float;\n"
+                               "varying vec3 tint;\n"
+                               "void main() { gl_FragColor = vec4(tint, 1.0); }\n";
 
 ShaderProgram program{0, 0, 0};
 GLuint buffer = 0;
@@ -199,8 +197,7 @@ void drawTriangles(const std::vector<ShapeVertex>& triangles)
 {
     glUseProgram(program.prog);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(ShapeVertex)), triangles.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(ShapeVertex)), triangles.data(), GL_STREAM_DRAW);
     GLint arrayCount = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &arrayCount);
     for (GLint i = 0; i < arrayCount; ++i)
@@ -216,7 +213,7 @@ void drawTriangles(const std::vector<ShapeVertex>& triangles)
     reclaimCubeArrays();
 }
 
-} // namespace
+}  // namespace
 
 void drawTangentFramesIfShown(const glm::mat4& modelView)
 {
@@ -250,7 +247,13 @@ EMSCRIPTEN_KEEPALIVE void webShowTangentFrames(int on)
 // Of the frame last drawn with the frames on: bit f set for face f of
 // box_vertex (+z, -z, +y, -y, -x, +x) if it faces the viewer, and of those
 // the mirrored ones.
-EMSCRIPTEN_KEEPALIVE int webFacesShown() { return facesShown; }
-EMSCRIPTEN_KEEPALIVE int webMirroredFacesShown() { return mirroredShown; }
+EMSCRIPTEN_KEEPALIVE int webFacesShown()
+{
+    return facesShown;
+}
+EMSCRIPTEN_KEEPALIVE int webMirroredFacesShown()
+{
+    return mirroredShown;
+}
 
-} // extern "C"
+}  // extern "C"

@@ -182,7 +182,7 @@ void drawSlot(int slot, int column, int x, int y, const glm::mat4& modelView)
     glBlitFramebuffer(x, y, x + 1, y + 1, column, 0, column + 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-} // namespace
+}  // namespace
 
 const PairInputs* shownValueInputs()
 {
@@ -260,7 +260,10 @@ EMSCRIPTEN_KEEPALIVE void webSetValueScale(float scale)
     redrawIfPaused();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* webInspectorFailure() { return lastFailure.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* webInspectorFailure()
+{
+    return lastFailure.c_str();
+}
 
 // Builds the probe's copy, lab/probe.*, which has `count` values: 0 if it
 // built; 1, 2, 3 or -1 as webShowValue; -2 if this browser cannot draw
@@ -292,10 +295,16 @@ EMSCRIPTEN_KEEPALIVE void webPinProbe(int x, int y)
 
 // The floats read at the pinned pixel (four per value, after the four of
 // the face slot), or null before the first reading.
-EMSCRIPTEN_KEEPALIVE const float* webProbeReadings() { return readings.empty() ? nullptr : readings.data(); }
+EMSCRIPTEN_KEEPALIVE const float* webProbeReadings()
+{
+    return readings.empty() ? nullptr : readings.data();
+}
 
 // How many readings have been taken: the page's cue that there is a new one.
-EMSCRIPTEN_KEEPALIVE int webProbeReadingsTaken() { return readingsTaken; }
+EMSCRIPTEN_KEEPALIVE int webProbeReadingsTaken()
+{
+    return readingsTaken;
+}
 
 // The face of box_vertex that the pinned pixel lies on, or -1 where the
 // pair draws nothing: the face whose normal the face slot read. What it
@@ -307,8 +316,8 @@ EMSCRIPTEN_KEEPALIVE int webProbeFace()
     int best = -1;
     float bestDot = 0.5f;
     for (int f = 0; f < 6; ++f) {
-        const float d = readings[0] * box_normal[f][0] + readings[1] * box_normal[f][1] +
-                        readings[2] * box_normal[f][2];
+        const float d =
+            readings[0] * box_normal[f][0] + readings[1] * box_normal[f][1] + readings[2] * box_normal[f][2];
         if (d > bestDot) {
             best = f;
             bestDot = d;
@@ -317,4 +326,4 @@ EMSCRIPTEN_KEEPALIVE int webProbeFace()
     return best;
 }
 
-} // extern "C"
+}  // extern "C"

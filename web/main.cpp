@@ -77,11 +77,11 @@ float shownAngle = 0;  // the spin angle of the frame on the canvas
 // where it gives none: light 0 from (1, 1, 1), fixed in eye space; the
 // front material's specular colour (white) and shininess (50).
 const float light_position[4] = {1, 1, 1, 0};
-const float lightAmbient[4] = {0, 0, 0, 1};        // light 0's default
+const float lightAmbient[4] = {0, 0, 0, 1};                // light 0's default
 const float lightModelAmbient[4] = {0.2f, 0.2f, 0.2f, 1};  // the default
-const float lightDiffuse[4] = {1, 1, 1, 1};        // light 0's default
-const float lightSpecular[4] = {1, 1, 1, 1};       // light 0's default
-const float mat_diffuse[4] = {0.8f, 0.8f, 0.8f, 1};  // the default
+const float lightDiffuse[4] = {1, 1, 1, 1};                // light 0's default
+const float lightSpecular[4] = {1, 1, 1, 1};               // light 0's default
+const float mat_diffuse[4] = {0.8f, 0.8f, 0.8f, 1};        // the default
 const float mat_specular[4] = {1, 1, 1, 1};
 const float mat_shininess = 50;
 const float vertexColour[4] = {1, 0.5f, 0.5f, 1};  // glColor3f(1, 0.5, 0.5)
@@ -341,9 +341,8 @@ void fillCorners()
     Vertex corners[cornerCount];
     for (int i = 0; i < 6; ++i) {
         float* tang = faceTangents[i];
-        CalcTangentVector(box_vertex[4 * i], box_vertex[4 * i + 1], box_vertex[4 * i + 3],
-                          box_texcoord[4 * i], box_texcoord[4 * i + 1], box_texcoord[4 * i + 3],
-                          box_normal[i], tang);
+        CalcTangentVector(box_vertex[4 * i], box_vertex[4 * i + 1], box_vertex[4 * i + 3], box_texcoord[4 * i],
+                          box_texcoord[4 * i + 1], box_texcoord[4 * i + 3], box_normal[i], tang);
         for (int j = 0; j < 4; ++j) {
             Vertex& v = corners[4 * i + j];
             for (int k = 0; k < 3; ++k) {
@@ -526,7 +525,7 @@ void pauseSpin()
     tellPage("paused");
 }
 
-} // namespace
+}  // namespace
 
 glm::mat4 projection(1);
 float faceTangents[6][4];
@@ -661,9 +660,15 @@ EMSCRIPTEN_KEEPALIVE void webEscape()
     puts("Esc: animacja zatrzymana");
 }
 
-EMSCRIPTEN_KEEPALIVE int webPaused() { return paused; }
+EMSCRIPTEN_KEEPALIVE int webPaused()
+{
+    return paused;
+}
 
-EMSCRIPTEN_KEEPALIVE void webPause() { pauseSpin(); }
+EMSCRIPTEN_KEEPALIVE void webPause()
+{
+    pauseSpin();
+}
 
 EMSCRIPTEN_KEEPALIVE void webGoOn()
 {
@@ -690,13 +695,22 @@ EMSCRIPTEN_KEEPALIVE void webDrawFrameAt(float degrees)
     webStepFrame();
 }
 
-EMSCRIPTEN_KEEPALIVE float webShownAngle() { return shownAngle; }
+EMSCRIPTEN_KEEPALIVE float webShownAngle()
+{
+    return shownAngle;
+}
 
 // For the browser tests.
-EMSCRIPTEN_KEEPALIVE float webSpinAngle() { return a; }
-EMSCRIPTEN_KEEPALIVE int webFramesDrawn() { return framesDrawn; }
+EMSCRIPTEN_KEEPALIVE float webSpinAngle()
+{
+    return a;
+}
+EMSCRIPTEN_KEEPALIVE int webFramesDrawn()
+{
+    return framesDrawn;
+}
 
-} // extern "C"
+}  // extern "C"
 
 int main(int argc, char** argv)
 {

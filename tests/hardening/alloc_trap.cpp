@@ -37,7 +37,7 @@ void check(size_t size)
     abort();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" void* malloc(size_t size)
 {

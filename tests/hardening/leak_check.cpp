@@ -42,8 +42,7 @@ TEST(LeakCheck, ViewerUnderMemcheckHasNoDefectOfItsOwn)
                                 // after it is unloaded at exit, where the
                                 // suppressions look for them.
                                 "--keep-debuginfo=yes", "--suppressions=" MEMCHECK_SUPPRESSIONS,
-                                "--error-exitcode=" + std::to_string(memcheckFound), "--log-file=" + log,
-                                VIEWER_PATH},
+                                "--error-exitcode=" + std::to_string(memcheckFound), "--log-file=" + log, VIEWER_PATH},
                                dir.path(),
                                {}});
     SpinProbe spin(viewer.pid(), VIEWER_PATH);
@@ -66,13 +65,15 @@ TEST(LeakCheck, ViewerUnderMemcheckHasNoDefectOfItsOwn)
     const Outcome outcome = viewer.wait(guard::memcheckExit);
     ASSERT_TRUE(outcome.exited) << describe(outcome);
     const std::string text = readFile(log);
-    EXPECT_EQ(outcome.status, 0) << (outcome.status == memcheckFound ? "memcheck found a defect that is not the driver's"
-                                                                     : describe(outcome))
-                                 << ":\n" << text;
+    EXPECT_EQ(outcome.status, 0) << (outcome.status == memcheckFound
+                                         ? "memcheck found a defect that is not the driver's"
+                                         : describe(outcome))
+                                 << ":\n"
+                                 << text;
     const size_t summary = text.rfind("ERROR SUMMARY");
     ASSERT_NE(summary, std::string::npos) << "memcheck's report was not finished:\n" << text;
     std::printf("%d frames or more in %.0f s under memcheck; %s", frames, drawing,
                 text.substr(summary, text.find('\n', summary) + 1 - summary).c_str());
 }
 
-} // namespace
+}  // namespace

@@ -56,4 +56,4 @@ TEST(FuzzCorpus, TextLoaderJudgedRightOnEverySeedAndFinding)
     judgeAll(std::string(FUZZ_CORPUS_DIR) + "/text", judgeTextLoader, 5);
 }
 
-} // namespace
+}  // namespace

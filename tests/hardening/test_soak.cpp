@@ -165,4 +165,4 @@ TEST(Soak, ResidentMemoryFlatAndSpinAngleInRange)
     EXPECT_EQ(outcome.out, "");
 }
 
-} // namespace
+}  // namespace

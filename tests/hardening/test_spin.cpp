@@ -41,8 +41,7 @@ TEST(Spin, StaysInRangeWithASteadyStepForTenMillionFrames)
     // 7,200 frames a turn, give or take the rounding.
     EXPECT_NEAR(double(turns), frames * 0.05 / 360, 2.0);
     RecordProperty("turns", int(turns));
-    std::printf("%ld frames: %ld turns, steps from %.9f to %.9f degrees\n", frames, turns, smallestStep,
-                largestStep);
+    std::printf("%ld frames: %ld turns, steps from %.9f to %.9f degrees\n", frames, turns, smallestStep, largestStep);
 }
 
 TEST(Spin, WrapsWithoutLosingTheRemainder)
@@ -58,4 +57,4 @@ TEST(Spin, WrapsWithoutLosingTheRemainder)
     }
 }
 
-} // namespace
+}  // namespace

@@ -71,7 +71,7 @@ std::string realPath(const std::string& path)
     return resolved;
 }
 
-} // namespace
+}  // namespace
 
 SpinProbe::SpinProbe(pid_t pid, const std::string& executable)
     : pid_(pid), executable_(realPath(executable)), symbolOffset_(symbolOffset(executable_, "a"))

@@ -32,13 +32,16 @@ void inFolder(const std::string& folder, void (*step)())
         throw std::runtime_error("cannot go back to " + std::string(previous));
 }
 
-void buildShaders() { setupShaders("emboss_mapping.vert", "emboss_mapping.frag"); }
+void buildShaders()
+{
+    setupShaders("emboss_mapping.vert", "emboss_mapping.frag");
+}
 
 // What GLUT would draw on its own while it handles a resize: nothing. The
 // tests call the viewer's callbacks themselves.
 void drawNothing() {}
 
-} // namespace
+}  // namespace
 
 // Stands in for freeglut's: reads the finished frame (bottom row first in
 // OpenGL) over the viewport that reshape set, and turns it top row first.
@@ -82,7 +85,10 @@ void startViewer(const std::string& folder)
     reshape(windowSize, windowSize);
 }
 
-void reloadTextures(const std::string& folder) { inFolder(folder, setupTexture); }
+void reloadTextures(const std::string& folder)
+{
+    inFolder(folder, setupTexture);
+}
 
 Frame renderFrame(float degrees)
 {
@@ -91,9 +97,15 @@ Frame renderFrame(float degrees)
     return captured;
 }
 
-const Frame& lastShownFrame() { return captured; }
+const Frame& lastShownFrame()
+{
+    return captured;
+}
 
-int framesShown() { return swaps; }
+int framesShown()
+{
+    return swaps;
+}
 
 void resizeWindow(int width, int height)
 {
@@ -113,8 +125,7 @@ void resizeWindow(int width, int height)
 
 bool savePng(const Frame& frame, const std::string& path)
 {
-    return stbi_write_png(path.c_str(), frame.width, frame.height, 3, frame.rgb.data(),
-                          frame.width * 3) != 0;
+    return stbi_write_png(path.c_str(), frame.width, frame.height, 3, frame.rgb.data(), frame.width * 3) != 0;
 }
 
 bool loadPng(const std::string& path, Frame* frame)
@@ -123,8 +134,7 @@ bool loadPng(const std::string& path, Frame* frame)
     unsigned char* pixels = stbi_load(path.c_str(), &frame->width, &frame->height, &channels, 3);
     if (!pixels)
         return false;
-    frame->rgb.assign(reinterpret_cast<const char*>(pixels),
-                      size_t(frame->width) * size_t(frame->height) * 3);
+    frame->rgb.assign(reinterpret_cast<const char*>(pixels), size_t(frame->width) * size_t(frame->height) * 3);
     stbi_image_free(pixels);
     return true;
 }

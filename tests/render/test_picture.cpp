@@ -29,12 +29,30 @@ using Vec3 = std::array<double, 3>;
 const double pi = 3.14159265358979323846;
 const int size = 400;
 
-Vec3 add(Vec3 p, Vec3 q) { return {p[0] + q[0], p[1] + q[1], p[2] + q[2]}; }
-Vec3 sub(Vec3 p, Vec3 q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
-Vec3 scale(Vec3 p, double k) { return {p[0] * k, p[1] * k, p[2] * k}; }
-double dot(Vec3 p, Vec3 q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
-Vec3 normalized(Vec3 p) { return scale(p, 1 / std::sqrt(dot(p, p))); }
-Vec3 row(const float* v) { return {v[0], v[1], v[2]}; }
+Vec3 add(Vec3 p, Vec3 q)
+{
+    return {p[0] + q[0], p[1] + q[1], p[2] + q[2]};
+}
+Vec3 sub(Vec3 p, Vec3 q)
+{
+    return {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+}
+Vec3 scale(Vec3 p, double k)
+{
+    return {p[0] * k, p[1] * k, p[2] * k};
+}
+double dot(Vec3 p, Vec3 q)
+{
+    return p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
+}
+Vec3 normalized(Vec3 p)
+{
+    return scale(p, 1 / std::sqrt(dot(p, p)));
+}
+Vec3 row(const float* v)
+{
+    return {v[0], v[1], v[2]};
+}
 
 // The viewer's camera: spin about y, then the 25 degree tilt about x, then
 // the eye 10 units back on the z axis. Directions skip the translation.
@@ -47,7 +65,10 @@ Vec3 rotateToEye(Vec3 p, double spinDegrees)
             spun[1] * std::sin(tilt) + spun[2] * std::cos(tilt)};
 }
 
-Vec3 toEye(Vec3 p, double spinDegrees) { return add(rotateToEye(p, spinDegrees), {0, 0, -10}); }
+Vec3 toEye(Vec3 p, double spinDegrees)
+{
+    return add(rotateToEye(p, spinDegrees), {0, 0, -10});
+}
 
 struct Pixel {
     double x, y;  // image coordinates, y down
@@ -75,8 +96,7 @@ struct Face {
 Face face(int f)
 {
     const Vec3 c0 = row(box_vertex[4 * f]);
-    return {c0, sub(row(box_vertex[4 * f + 1]), c0), sub(row(box_vertex[4 * f + 3]), c0),
-            row(box_normal[f])};
+    return {c0, sub(row(box_vertex[4 * f + 1]), c0), sub(row(box_vertex[4 * f + 3]), c0), row(box_normal[f])};
 }
 
 Vec3 pointOn(const Face& f, double s, double t)
@@ -190,11 +210,8 @@ Hull projectedHull(double spin, int width, int height)
     std::vector<Pixel> corners;
     for (const auto& corner : box_vertex)
         corners.push_back(project(row(corner), spin, width, height));
-    std::sort(corners.begin(), corners.end(),
-              [](Pixel p, Pixel q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
-    auto cross = [](Pixel o, Pixel p, Pixel q) {
-        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
-    };
+    std::sort(corners.begin(), corners.end(), [](Pixel p, Pixel q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    auto cross = [](Pixel o, Pixel p, Pixel q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
     std::vector<Pixel> hull(2 * corners.size());
     size_t k = 0;
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -248,7 +265,10 @@ TEST_F(Picture, CubeCoversTheHullOfItsProjectedCorners)
 // its edges, where the frame at the next angle differs in dozens of pixels.
 
 // Pixels on the wrong side of the hull's boundary, however close to it.
-int strayPixels(const Frame& frame, double spin) { return matchHull(frame, spin, 0.0).wrong; }
+int strayPixels(const Frame& frame, double spin)
+{
+    return matchHull(frame, spin, 0.0).wrong;
+}
 
 TEST_F(Picture, FrameIsDrawnAtTheAngleBeforeItsStep)
 {
@@ -299,8 +319,7 @@ Box drawnBox(const Frame& frame)
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x)
             if (!isBackground(frame, x, y)) {
-                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
-                       std::max(box.bottom, y)};
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
             }
     return box;
 }
@@ -398,9 +417,9 @@ TEST_F(Reshape, EveryReshapeShowsOneFrameAndAddsOneStep)
 
 struct SlopePair {
     const char* name;
-    double low;       // texture coordinate of the slope facing -axis
-    double high;      // ... and of the slope facing +axis
-    bool alongS;      // the pair crosses s (left/right) or t (top/bottom)
+    double low;   // texture coordinate of the slope facing -axis
+    double high;  // ... and of the slope facing +axis
+    bool alongS;  // the pair crosses s (left/right) or t (top/bottom)
 };
 
 const SlopePair slopePairs[] = {
@@ -425,8 +444,8 @@ struct SlopeCheck {
     int face;
     float spin;
     const char* pair;
-    double lightAlongAxis;   // how much the light leans towards +axis
-    double highMinusLow;     // brightness of the +axis slope minus the -axis one
+    double lightAlongAxis;  // how much the light leans towards +axis
+    double highMinusLow;    // brightness of the +axis slope minus the -axis one
 };
 
 // All checks at the given angles where a face is in view and lit, and the
@@ -457,7 +476,10 @@ std::vector<SlopeCheck> slopeChecks(const std::vector<float>& spins)
 const std::vector<float> reliefSpins = {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330};
 
 // Faces 0, 2 and 5 are mirror images of 1, 3 and 4 (handedness -1).
-bool mirrored(int faceIndex) { return faceIndex == 0 || faceIndex == 2 || faceIndex == 5; }
+bool mirrored(int faceIndex)
+{
+    return faceIndex == 0 || faceIndex == 2 || faceIndex == 5;
+}
 
 TEST_F(Picture, SlopesFacingTheLightAreBrighterOnEveryVisibleFace)
 {
@@ -677,4 +699,4 @@ TEST_F(Reshape, ShippedDataAtAngleZeroMatchesTheDoubleSizeReferenceFrame)
     expectMatchesReferenceFrame(renderFrame(0), EMBOSS_REFERENCE_FRAME_800, renderer);
 }
 
-} // namespace
+}  // namespace

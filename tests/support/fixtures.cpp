@@ -49,8 +49,7 @@ std::string readFile(const std::string& path)
     return bytes.str();
 }
 
-std::string tgaFile(unsigned width, unsigned height, unsigned bpp, const std::string& pixels,
-                    unsigned char descriptor)
+std::string tgaFile(unsigned width, unsigned height, unsigned bpp, const std::string& pixels, unsigned char descriptor)
 {
     std::string bytes(18, '\0');
     bytes[2] = 2;

@@ -74,7 +74,7 @@ inline constexpr HangGuard soakWarmUp{"soak warm-up, 450 degrees", 600s};
 inline constexpr HangGuard memcheckFrames{"memcheck: frames drawn", 45min};
 inline constexpr HangGuard memcheckExit{"memcheck: Esc to the end", 2min};
 
-} // namespace guard
+}  // namespace guard
 
 // One guarded wait, from its construction on: expired() once the guard's
 // limit has passed. When it ends, how long it took is added to the file that

@@ -3,8 +3,12 @@
 // takes it from here.
 #pragma once
 
-const char vertLoadMessage[] = "** B\xc5\x82\xc4\x85" "d \xc5\x82" "adowania pliku *.vert\n";
-const char fragLoadMessage[] = "** B\xc5\x82\xc4\x85" "d \xc5\x82" "adowania pliku *.frag\n";
+const char vertLoadMessage[] = "** B\xc5\x82\xc4\x85"
+                               "d \xc5\x82"
+                               "adowania pliku *.vert\n";
+const char fragLoadMessage[] = "** B\xc5\x82\xc4\x85"
+                               "d \xc5\x82"
+                               "adowania pliku *.frag\n";
 const char textureMessage[] = "blad podczas wczytywania tekstury\n";
 // The text carries its own line feed and puts adds one.
 const char noOpenGl2Message[] = "OpenGL 2.0 nie jest wspierany\n\n";

@@ -32,7 +32,7 @@ std::vector<::testing::Environment* (*)()>& afterTheDisplay()
     return makers;
 }
 
-} // namespace
+}  // namespace
 
 void setUpAfterTheDisplay(::testing::Environment* (*make)())
 {

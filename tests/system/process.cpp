@@ -132,7 +132,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 std::string describe(const Outcome& outcome)
 {
@@ -200,8 +200,7 @@ bool Process::reap(int options)
         return false;
     ended_ = true;
     recordStatus(status, &outcome_);
-    outcome_.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    outcome_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     return true;
 }
 
@@ -279,8 +278,7 @@ Outcome runInChild(const std::function<void(int reportFd)>& body, const HangGuar
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
                 recordStatus(status, &outcome);
-                outcome.seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             }
         }
         if (waiting.expired()) {
@@ -288,8 +286,7 @@ Outcome runInChild(const std::function<void(int reportFd)>& body, const HangGuar
                 outcome.timedOut = true;
                 kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
-                outcome.seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             }
             break;
         }

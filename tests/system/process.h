@@ -14,10 +14,10 @@
 #include "hang_guards.h"
 
 struct Outcome {
-    std::string out;     // standard output
-    std::string err;     // standard error
-    std::string report;  // the side channel of a forked child (runInChild)
-    bool exited = false; // ended through exit/_exit: `status` is valid
+    std::string out;      // standard output
+    std::string err;      // standard error
+    std::string report;   // the side channel of a forked child (runInChild)
+    bool exited = false;  // ended through exit/_exit: `status` is valid
     int status = -1;
     bool signaled = false;  // killed by a signal: `signal` is valid
     int signal = 0;

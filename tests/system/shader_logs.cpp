@@ -62,7 +62,7 @@ bool readStep(const std::string& text, size_t* at, StepResult* step)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 ShaderPairResult buildShaderPair(const std::string& vertexSource, const std::string& fragmentSource)
 {

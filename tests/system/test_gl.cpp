@@ -32,19 +32,14 @@ namespace {
 const std::string dataDir = DATA_DIR;
 
 // Small shader sources whose fault is plain to see.
-const std::string goodVertex =
-    "#version 110\nvoid main() { gl_Position = ftransform(); }\n";
-const std::string goodFragment =
-    "#version 110\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+const std::string goodVertex = "#version 110\nvoid main() { gl_Position = ftransform(); }\n";
+const std::string goodFragment = "#version 110\nvoid main() { gl_FragColor = vec4(1.0); }\n";
 // A missing semicolon.
-const std::string brokenVertex =
-    "#version 110\nvoid main() { gl_Position = ftransform() }\n";
+const std::string brokenVertex = "#version 110\nvoid main() { gl_Position = ftransform() }\n";
 // An undeclared variable.
-const std::string brokenFragment =
-    "#version 110\nvoid main() { gl_FragColor = colour; }\n";
+const std::string brokenFragment = "#version 110\nvoid main() { gl_FragColor = colour; }\n";
 // Compiles (the function is declared) but cannot link (it is never defined).
-const std::string unlinkableFragment =
-    "#version 110\nvec4 shade();\nvoid main() { gl_FragColor = shade(); }\n";
+const std::string unlinkableFragment = "#version 110\nvec4 shade();\nvoid main() { gl_FragColor = shade(); }\n";
 
 // Names each case of a table after its `name` field.
 struct ByName {
@@ -149,9 +144,9 @@ TEST_P(ShaderSetupFailure, PrintsTheFirstFailureAndExitsWithStatus1)
         ShaderPairResult driver;
         ASSERT_TRUE(parse(outcome.report, &driver)) << describe(outcome);
         // The fixture must fail where the case says, or it tests nothing.
-        ASSERT_EQ(firstFailure(driver), c.step)
-            << "the driver fails this pair at " << stepName(firstFailure(driver)) << ", not at "
-            << stepName(c.step) << "\n" << outcome.report;
+        ASSERT_EQ(firstFailure(driver), c.step) << "the driver fails this pair at " << stepName(firstFailure(driver))
+                                                << ", not at " << stepName(c.step) << "\n"
+                                                << outcome.report;
         expected = expectedReport(driver);
     } else {
         expected = c.message;
@@ -170,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FragmentPathIsADirectory", Source::good, Source::directory, fragLoadMessage, FailingStep::none},
         // A vertex file that loads does not hide a fragment file that does not,
         // even when the vertex source would not compile.
-        FailureCase{"BrokenVertexAndFragmentMissing", Source::broken, Source::missing, fragLoadMessage, FailingStep::none},
+        FailureCase{"BrokenVertexAndFragmentMissing", Source::broken, Source::missing, fragLoadMessage,
+                    FailingStep::none},
         FailureCase{"VertexDoesNotCompile", Source::broken, Source::good, nullptr, FailingStep::vertex},
         FailureCase{"FragmentDoesNotCompile", Source::good, Source::broken, nullptr, FailingStep::fragment},
         FailureCase{"NeitherCompiles", Source::broken, Source::broken, nullptr, FailingStep::vertex},
@@ -348,18 +344,15 @@ TEST_P(TextureUpload, TexelsFormatAndSamplingStateAreThoseOfTheFile)
     EXPECT_EQ(unpackAlignment(), rowsOfWholeWords ? 4 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, TextureUpload,
-    ::testing::Values(UploadCase{"Rgb4x2", 4, 2, 24, 0},
-                      // Rows of 15 and 3 bytes: not a whole number of words.
-                      UploadCase{"Rgb5x3", 5, 3, 24, 0},
-                      UploadCase{"Rgb1x4", 1, 4, 24, 0},
-                      UploadCase{"Rgba3x2", 3, 2, 32, 0},
-                      UploadCase{"Rgba5x3", 5, 3, 32, 0},
-                      // The origin bit does not turn the rows round.
-                      UploadCase{"Rgb2x3TopLeftOrigin", 2, 3, 24, 0x20},
-                      UploadCase{"Rgba2x3TopLeftOrigin", 2, 3, 32, 0x28}),
-    byName);
+INSTANTIATE_TEST_SUITE_P(Images, TextureUpload,
+                         ::testing::Values(UploadCase{"Rgb4x2", 4, 2, 24, 0},
+                                           // Rows of 15 and 3 bytes: not a whole number of words.
+                                           UploadCase{"Rgb5x3", 5, 3, 24, 0}, UploadCase{"Rgb1x4", 1, 4, 24, 0},
+                                           UploadCase{"Rgba3x2", 3, 2, 32, 0}, UploadCase{"Rgba5x3", 5, 3, 32, 0},
+                                           // The origin bit does not turn the rows round.
+                                           UploadCase{"Rgb2x3TopLeftOrigin", 2, 3, 24, 0x20},
+                                           UploadCase{"Rgba2x3TopLeftOrigin", 2, 3, 32, 0x28}),
+                         byName);
 
 // LoadTGAMipmap
 
@@ -407,15 +400,13 @@ TEST_P(MipmapUpload, FillsEveryLevelDownTo1x1AndLeavesTheTextureEnvironmentAlone
     EXPECT_EQ(envMode(), GL_REPLACE) << "the texture environment belongs to the caller";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, MipmapUpload,
-    ::testing::Values(UploadCase{"Rgb8x2", 8, 2, 24, 0},
-                      // Rows of 6 bytes: read with the wrong alignment, level 0
-                      // would come out sheared.
-                      UploadCase{"Rgb2x8", 2, 8, 24, 0},
-                      UploadCase{"Rgba4x4", 4, 4, 32, 0},
-                      UploadCase{"Rgba1x1", 1, 1, 32, 0}),
-    byName);
+INSTANTIATE_TEST_SUITE_P(Images, MipmapUpload,
+                         ::testing::Values(UploadCase{"Rgb8x2", 8, 2, 24, 0},
+                                           // Rows of 6 bytes: read with the wrong alignment, level 0
+                                           // would come out sheared.
+                                           UploadCase{"Rgb2x8", 2, 8, 24, 0}, UploadCase{"Rgba4x4", 4, 4, 32, 0},
+                                           UploadCase{"Rgba1x1", 1, 1, 32, 0}),
+                         byName);
 
 // Files both loaders refuse, each under the name that the TGA reader's tests
 // and the black-box start-up table give the same failure.
@@ -436,20 +427,30 @@ const RejectCase rejectCases[] = {
     {"ImageFileMissing", [](const TempDir&) {}},
     {"ImagePathIsADirectory", [](const TempDir& dir) { ASSERT_EQ(mkdir(dir.file("image.tga").c_str(), 0700), 0); }},
     // A FIFO with no writer: refused at once, not waited on.
-    {"ImagePathIsAFifoWithoutWriter", [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("image.tga").c_str(), 0600), 0); }},
+    {"ImagePathIsAFifoWithoutWriter",
+     [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("image.tga").c_str(), 0600), 0); }},
     {"ImageEmpty", [](const TempDir& dir) { writeFile(dir.file("image.tga"), ""); }},
-    {"ImageCutAfterFirstTwelveBytes", [](const TempDir& dir) { writeFile(dir.file("image.tga"), makeImage(2, 2, 24).file.substr(0, 12)); }},
-    {"ImageHeaderOnly", [](const TempDir& dir) { writeFile(dir.file("image.tga"), makeImage(2, 2, 24).file.substr(0, 18)); }},
-    {"ImageOneByteShort", [](const TempDir& dir) {
+    {"ImageCutAfterFirstTwelveBytes",
+     [](const TempDir& dir) { writeFile(dir.file("image.tga"), makeImage(2, 2, 24).file.substr(0, 12)); }},
+    {"ImageHeaderOnly",
+     [](const TempDir& dir) { writeFile(dir.file("image.tga"), makeImage(2, 2, 24).file.substr(0, 18)); }},
+    {"ImageOneByteShort",
+     [](const TempDir& dir) {
          const std::string file = makeImage(4, 4, 24).file;
          writeFile(dir.file("image.tga"), file.substr(0, file.size() - 1));
      }},
-    {"ImageType10RunLength", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 2, 10)); }},
-    {"ImageType1ColourMapped", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 2, 1)); }},
-    {"ImageIdLength1", [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 0, 1)); }},
-    {"ImageDepth16", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(2, 2, 16, std::string(8, '\x55'))); }},
-    {"ImageWidth0", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(0, 2, 24, std::string(12, '\x55'))); }},
-    {"ImageHeight0", [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(2, 0, 32, std::string(16, '\x55'))); }},
+    {"ImageType10RunLength",
+     [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 2, 10)); }},
+    {"ImageType1ColourMapped",
+     [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 2, 1)); }},
+    {"ImageIdLength1",
+     [](const TempDir& dir) { writeFile(dir.file("image.tga"), withByte(makeImage(2, 2, 24).file, 0, 1)); }},
+    {"ImageDepth16",
+     [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(2, 2, 16, std::string(8, '\x55'))); }},
+    {"ImageWidth0",
+     [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(0, 2, 24, std::string(12, '\x55'))); }},
+    {"ImageHeight0",
+     [](const TempDir& dir) { writeFile(dir.file("image.tga"), tgaFile(2, 0, 32, std::string(16, '\x55'))); }},
 };
 
 using Loader = bool (*)(const char*);
@@ -471,8 +472,7 @@ void PrintTo(const RejectCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class RejectedFile : public TextureTest,
-                     public ::testing::WithParamInterface<std::tuple<LoaderCase, RejectCase>> {};
+class RejectedFile : public TextureTest, public ::testing::WithParamInterface<std::tuple<LoaderCase, RejectCase>> {};
 
 TEST_P(RejectedFile, ReturnsFalseAndTouchesNoOpenGlState)
 {
@@ -494,11 +494,11 @@ TEST_P(RejectedFile, ReturnsFalseAndTouchesNoOpenGlState)
     EXPECT_EQ(unpackAlignment(), 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RejectedFile, ::testing::Combine(::testing::ValuesIn(loaders), ::testing::ValuesIn(rejectCases)),
-    [](const ::testing::TestParamInfo<std::tuple<LoaderCase, RejectCase>>& param) {
-        return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, RejectedFile,
+                         ::testing::Combine(::testing::ValuesIn(loaders), ::testing::ValuesIn(rejectCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<LoaderCase, RejectCase>>& param) {
+                             return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+                         });
 
 // SetupShaders on sources that build
 
@@ -576,11 +576,9 @@ TEST_P(ShaderSetup, InstallsTheLinkedProgramWithSamplersOnUnits0And1)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, ShaderSetup, ::testing::ValuesIn(shaderPairCases()),
-    byName);
+INSTANTIATE_TEST_SUITE_P(Pairs, ShaderSetup, ::testing::ValuesIn(shaderPairCases()), byName);
 
 // The window a test made closes before the display goes.
 const AlsoOnTheDisplay<GlContextEnvironment> glContext;
 
-} // namespace
+}  // namespace

@@ -276,11 +276,13 @@ TEST_F(RunningViewer, EscEndsItWithStatus0AndNoOutput)
 // tests/drivers/gl_drivers.cmake says which), the rows that judge the
 // window's picture cannot see it; the render tests check that driver's
 // frames inside the process instead.
-const char windowUnreadable[] =
-    "this driver's window reads back black from outside the viewer (XGetImage); "
-    "the render tests check its picture";
+const char windowUnreadable[] = "this driver's window reads back black from outside the viewer (XGetImage); "
+                                "the render tests check its picture";
 
-bool windowReadsBlack() { return getenv("EMBOSS_WINDOW_READS_BLACK") != nullptr; }
+bool windowReadsBlack()
+{
+    return getenv("EMBOSS_WINDOW_READS_BLACK") != nullptr;
+}
 
 TEST_F(RunningViewer, DrawsTheCubeOnAWhiteBackground)
 {
@@ -379,14 +381,11 @@ TEST_P(OtherKey, DoesNotEndIt)
 
 INSTANTIATE_TEST_SUITE_P(Keys, OtherKey,
                          ::testing::Values(KeyCase{"a", XK_a, NoSymbol}, KeyCase{"q", XK_q, NoSymbol},
-                                           KeyCase{"ShiftQ", XK_q, XK_Shift_L},
-                                           KeyCase{"Space", XK_space, NoSymbol},
+                                           KeyCase{"ShiftQ", XK_q, XK_Shift_L}, KeyCase{"Space", XK_space, NoSymbol},
                                            KeyCase{"Enter", XK_Return, NoSymbol},
                                            // A key without a character code.
                                            KeyCase{"Left", XK_Left, NoSymbol}),
-                         [](const ::testing::TestParamInfo<KeyCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 // How a start ends, one row for every way of breaking or replacing the
 // run-time files. A row named Vertex... or Fragment... is about that shader
@@ -398,10 +397,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, OtherKey,
 
 // The ways a start ends.
 enum class Ends {
-    withMessage,        // a fixed message, status 1
-    withDriverReport,   // the driver's report of `step`, status 1
-    asTheDriverDecides, // the driver's report of the pair, or a normal run
-    running,            // draws, then ends with Esc: no output, status 0
+    withMessage,         // a fixed message, status 1
+    withDriverReport,    // the driver's report of `step`, status 1
+    asTheDriverDecides,  // the driver's report of the pair, or a normal run
+    running,             // draws, then ends with Esc: no output, status 0
 };
 
 struct StartupCase {
@@ -514,6 +513,10 @@ std::string repeatedTo(const std::string& line, size_t size)
 }
 
 const size_t tensOfMegabytes = 40u << 20;
+
+// The start-up tables are laid out by hand, a case to a line where one
+// fits: clang-format would break each call around its lambda.
+// clang-format off
 
 // The image `file` replaced with `bytes`, refused.
 StartupCase badImage(const char* name, const char* file, std::string bytes)
@@ -701,6 +704,7 @@ std::vector<StartupCase> craftedImageCases()
         badImage("ImageIsText", colourFile, std::string("not an image\0but text", 21)),
     };
 }
+// clang-format on
 
 // What the driver says about the pair in the folder, from a separate
 // process on the same display and driver. A text of tens of megabytes takes
@@ -728,8 +732,8 @@ Environment allocationGuard()
     return {{"LD_PRELOAD", ALLOC_TRAP_PATH}, {"EMBOSS_ALLOC_LIMIT_MB", "256"}};
 #else
     const char* options = getenv("ASAN_OPTIONS");
-    return {{"ASAN_OPTIONS", std::string(options ? options : "") +
-                                 ":max_allocation_size_mb=256:allocator_may_return_null=0"}};
+    return {{"ASAN_OPTIONS",
+             std::string(options ? options : "") + ":max_allocation_size_mb=256:allocator_may_return_null=0"}};
 #endif
 }
 
@@ -795,7 +799,7 @@ std::string caseName(const ::testing::TestParamInfo<StartupCase>& param)
 INSTANTIATE_TEST_SUITE_P(Cases, Startup, ::testing::ValuesIn(startupCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(CraftedImages, Startup, ::testing::ValuesIn(craftedImageCases()), caseName);
 
-} // namespace
+}  // namespace
 
 // The viewer runs on the driver that this process's environment chooses; a
 // child process on the same display and environment shows which one that is.
@@ -820,4 +824,4 @@ public:
 
 namespace {
 const AlsoOnTheDisplay<RendererEnvironment> rendererCheck;
-} // namespace
+}  // namespace

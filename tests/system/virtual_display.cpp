@@ -34,7 +34,7 @@ void stopAndReap(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
-} // namespace
+}  // namespace
 
 VirtualDisplay::VirtualDisplay()
 {
@@ -66,8 +66,8 @@ VirtualDisplay::VirtualDisplay()
             _exit(127);
         // -noreset: by default the server starts over whenever its last
         // client leaves, and a test connecting in that moment is refused.
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0",
-              "1024x768x24", static_cast<char*>(nullptr));
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

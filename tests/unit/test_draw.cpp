@@ -42,16 +42,28 @@ void GLAPIENTRY recordMultiTexCoord4fv(GLenum target, const GLfloat* v)
     record(Kind::TexCoord4, target, v, 4);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
-void GLAPIENTRY glBegin(GLenum mode) { record(Kind::Begin, mode, nullptr, 0); }
-void GLAPIENTRY glEnd() { record(Kind::End, 0, nullptr, 0); }
-void GLAPIENTRY glNormal3fv(const GLfloat* v) { record(Kind::Normal, 0, v, 3); }
-void GLAPIENTRY glVertex3fv(const GLfloat* v) { record(Kind::Vertex, 0, v, 3); }
+void GLAPIENTRY glBegin(GLenum mode)
+{
+    record(Kind::Begin, mode, nullptr, 0);
+}
+void GLAPIENTRY glEnd()
+{
+    record(Kind::End, 0, nullptr, 0);
+}
+void GLAPIENTRY glNormal3fv(const GLfloat* v)
+{
+    record(Kind::Normal, 0, v, 3);
+}
+void GLAPIENTRY glVertex3fv(const GLfloat* v)
+{
+    record(Kind::Vertex, 0, v, 3);
+}
 
-} // extern "C"
+}  // extern "C"
 
 namespace {
 
@@ -69,27 +81,33 @@ struct Face {
 };
 
 const Face faces[6] = {
-    {{0, 0, 1}, {{-2, 2, 2}, {2, 2, 2}, {2, -2, 2}, {-2, -2, 2}}, {1, 0, 0}, {0, -1, 0},
-     {1, 0, 0, -1}},
-    {{0, 0, -1}, {{-2, 2, -2}, {2, 2, -2}, {2, -2, -2}, {-2, -2, -2}}, {1, 0, 0}, {0, -1, 0},
-     {1, 0, 0, 1}},
-    {{0, 1, 0}, {{-2, 2, -2}, {2, 2, -2}, {2, 2, 2}, {-2, 2, 2}}, {1, 0, 0}, {0, 0, 1},
-     {1, 0, 0, -1}},
-    {{0, -1, 0}, {{-2, -2, -2}, {2, -2, -2}, {2, -2, 2}, {-2, -2, 2}}, {1, 0, 0}, {0, 0, 1},
-     {1, 0, 0, 1}},
-    {{-1, 0, 0}, {{-2, 2, 2}, {-2, 2, -2}, {-2, -2, -2}, {-2, -2, 2}}, {0, 0, -1}, {0, -1, 0},
-     {0, 0, -1, 1}},
-    {{1, 0, 0}, {{2, 2, 2}, {2, 2, -2}, {2, -2, -2}, {2, -2, 2}}, {0, 0, -1}, {0, -1, 0},
-     {0, 0, -1, -1}},
+    {{0, 0, 1}, {{-2, 2, 2}, {2, 2, 2}, {2, -2, 2}, {-2, -2, 2}}, {1, 0, 0}, {0, -1, 0}, {1, 0, 0, -1}},
+    {{0, 0, -1}, {{-2, 2, -2}, {2, 2, -2}, {2, -2, -2}, {-2, -2, -2}}, {1, 0, 0}, {0, -1, 0}, {1, 0, 0, 1}},
+    {{0, 1, 0}, {{-2, 2, -2}, {2, 2, -2}, {2, 2, 2}, {-2, 2, 2}}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0, -1}},
+    {{0, -1, 0}, {{-2, -2, -2}, {2, -2, -2}, {2, -2, 2}, {-2, -2, 2}}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0, 1}},
+    {{-1, 0, 0}, {{-2, 2, 2}, {-2, 2, -2}, {-2, -2, -2}, {-2, -2, 2}}, {0, 0, -1}, {0, -1, 0}, {0, 0, -1, 1}},
+    {{1, 0, 0}, {{2, 2, 2}, {2, 2, -2}, {2, -2, -2}, {2, -2, 2}}, {0, 0, -1}, {0, -1, 0}, {0, 0, -1, -1}},
 };
 
 const float cornerUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
-Vec3 row3(const float* v) { return {v[0], v[1], v[2]}; }
-Vec3 xyz(const std::array<float, 4>& v) { return {v[0], v[1], v[2]}; }
+Vec3 row3(const float* v)
+{
+    return {v[0], v[1], v[2]};
+}
+Vec3 xyz(const std::array<float, 4>& v)
+{
+    return {v[0], v[1], v[2]};
+}
 
-Vec3 minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 minus(const Vec3& a, const Vec3& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+float dot(const Vec3& a, const Vec3& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 Vec3 unit(const Vec3& a)
 {
     const float len = std::sqrt(dot(a, a));
@@ -241,4 +259,4 @@ TEST(CubeDrawing, EveryFrameSendsTheSameCalls)
     }
 }
 
-} // namespace
+}  // namespace

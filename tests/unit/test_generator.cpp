@@ -130,4 +130,4 @@ TEST(ShippedImages, ColourTextureIsInColour)
     EXPECT_GT(notGrey, colour.rgb.size() / 3 / 2);
 }
 
-} // namespace
+}  // namespace

@@ -51,8 +51,8 @@ Tangent tangentOf(const Triangle& tri)
 {
     // Poisoned so a component the function forgets to write shows up.
     Tangent out = {nan, nan, nan, nan};
-    CalcTangentVector(tri.p1.data(), tri.p2.data(), tri.p3.data(), tri.t1.data(), tri.t2.data(),
-                      tri.t3.data(), tri.n.data(), out.data());
+    CalcTangentVector(tri.p1.data(), tri.p2.data(), tri.p3.data(), tri.t1.data(), tri.t2.data(), tri.t3.data(),
+                      tri.n.data(), out.data());
     return out;
 }
 
@@ -89,10 +89,9 @@ const Tangent skewedTangent = {std::sqrt(2.0f / 3.0f), -1.0f / std::sqrt(3.0f), 
 // Seen from the side the normal points to, `oblique` turns the same way from
 // its first edge to its second in space as in texture space; `mirrored` turns
 // the other way, so its texture is mirrored.
-const Triangle oblique = {{0.5f, -1, 2},  {2.5f, 0.5f, 1},  {-0.5f, 1, 3.5f}, {0.2f, 0.1f},
-                          {0.9f, 0.3f},   {0.35f, 0.8f},    {0.3f, -0.4f, 0.8f}};
-const Triangle mirrored = {{1, 1, 0},   {1, 3, 1},   {3, 1, -1}, {0.6f, 0.6f},
-                           {0.1f, 0.7f}, {0.55f, 1}, {-1, 0.5f, 0.2f}};
+const Triangle oblique = {{0.5f, -1, 2}, {2.5f, 0.5f, 1}, {-0.5f, 1, 3.5f},   {0.2f, 0.1f},
+                          {0.9f, 0.3f},  {0.35f, 0.8f},   {0.3f, -0.4f, 0.8f}};
+const Triangle mirrored = {{1, 1, 0}, {1, 3, 1}, {3, 1, -1}, {0.6f, 0.6f}, {0.1f, 0.7f}, {0.55f, 1}, {-1, 0.5f, 0.2f}};
 
 // Normalise
 
@@ -117,8 +116,8 @@ TEST(VecNormalize3, ScalesToUnitLength)
         float v[4] = {c.in[0], c.in[1], c.in[2], 42.0f};
         vecNormalize3(v);
         for (int i = 0; i < 3; ++i)
-            EXPECT_FLOAT_EQ(v[i], c.out[i]) << "input " << c.in[0] << ", " << c.in[1] << ", "
-                                            << c.in[2] << " component " << i;
+            EXPECT_FLOAT_EQ(v[i], c.out[i])
+                << "input " << c.in[0] << ", " << c.in[1] << ", " << c.in[2] << " component " << i;
         EXPECT_EQ(v[3], 42.0f) << "wrote past the third component";
     }
 }
@@ -126,18 +125,13 @@ TEST(VecNormalize3, ScalesToUnitLength)
 TEST(VecNormalize3, LeavesZeroAndNanVectorsExactlyAsTheyAre)
 {
     const Vec3 cases[] = {
-        {0, 0, 0},
-        {-0.0f, 0, -0.0f},
-        {nan, 3, 4},
-        {3, nan, 4},
-        {1, 2, nan},
+        {0, 0, 0}, {-0.0f, 0, -0.0f}, {nan, 3, 4}, {3, nan, 4}, {1, 2, nan},
     };
     for (const auto& c : cases) {
         float v[3] = {c[0], c[1], c[2]};
         vecNormalize3(v);
         EXPECT_EQ(0, std::memcmp(v, c.data(), sizeof v))
-            << "input " << c[0] << ", " << c[1] << ", " << c[2] << " became " << v[0] << ", "
-            << v[1] << ", " << v[2];
+            << "input " << c[0] << ", " << c[1] << ", " << c[2] << " became " << v[0] << ", " << v[1] << ", " << v[2];
     }
 }
 
@@ -200,9 +194,7 @@ TEST(CalcTangentVector, EdgeLengthAndTextureScaleDoNotMatter)
         {"moved in space and in texture space",
          skewed,
          {{5, -3, 1}, {7, -3, 1}, {5, -2, 1}, {10, -4}, {11, -3}, {10, -3}, {0, 0, 1}}},
-        {"longer normal",
-         skewed,
-         {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0}, {1, 1}, {0, 1}, {0, 0, 25}}},
+        {"longer normal", skewed, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0}, {1, 1}, {0, 1}, {0, 0, 25}}},
         {"each edge stretched by its own factor",
          oblique,
          {{0.5f, -1, 2},
@@ -250,10 +242,8 @@ TEST(CalcTangentVector, GeneralTangentIsAUnitVectorInThePlaneOfTheEdges)
         const Vec3 e2 = {tri.p3[0] - tri.p1[0], tri.p3[1] - tri.p1[1], tri.p3[2] - tri.p1[2]};
         const Vec3 across = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
                              e1[0] * e2[1] - e1[1] * e2[0]};
-        const float acrossLength = std::sqrt(across[0] * across[0] + across[1] * across[1] +
-                                             across[2] * across[2]);
-        EXPECT_NEAR((t[0] * across[0] + t[1] * across[1] + t[2] * across[2]) / acrossLength, 0,
-                    1e-5f);
+        const float acrossLength = std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]);
+        EXPECT_NEAR((t[0] * across[0] + t[1] * across[1] + t[2] * across[2]) / acrossLength, 0, 1e-5f);
         EXPECT_TRUE(t[3] == 1.0f || t[3] == -1.0f) << t[3];
     }
 }
@@ -281,8 +271,8 @@ TEST(CalcTangentVector, DoesNotModifyItsInputs)
     for (Triangle tri : {frontFace, skewed, oblique}) {
         const Triangle before = tri;
         Tangent out{};
-        CalcTangentVector(tri.p1.data(), tri.p2.data(), tri.p3.data(), tri.t1.data(),
-                          tri.t2.data(), tri.t3.data(), tri.n.data(), out.data());
+        CalcTangentVector(tri.p1.data(), tri.p2.data(), tri.p3.data(), tri.t1.data(), tri.t2.data(), tri.t3.data(),
+                          tri.n.data(), out.data());
         EXPECT_EQ(0, std::memcmp(&tri, &before, sizeof tri)) << before;
     }
     // The same buffer passed as more than one input is still only read.
@@ -291,8 +281,8 @@ TEST(CalcTangentVector, DoesNotModifyItsInputs)
     Vec3 shared = corner;
     Vec2 sharedUv = uv;
     Tangent out{};
-    CalcTangentVector(shared.data(), shared.data(), shared.data(), sharedUv.data(),
-                      sharedUv.data(), sharedUv.data(), shared.data(), out.data());
+    CalcTangentVector(shared.data(), shared.data(), shared.data(), sharedUv.data(), sharedUv.data(), sharedUv.data(),
+                      shared.data(), out.data());
     EXPECT_EQ(shared, corner);
     EXPECT_EQ(sharedUv, uv);
 }
@@ -321,9 +311,8 @@ TEST(CalcTangentVector, DegenerateTextureEdgesGiveTheFixedFrame)
         float handedness;
     };
     const Normal normals[] = {
-        {{0, 0, 1}, 1},    {{0, 0, -1}, -1},       {{1, 0, 0}, 1},
-        {{0, -1, 0}, 1},   {{0, 0, 0}, 1},         {{0.3f, 0.2f, -0.5f}, -1},
-        {{-4, 4, 0.01f}, 1}, {{0, 0, -1e-20f}, -1},
+        {{0, 0, 1}, 1}, {{0, 0, -1}, -1},          {{1, 0, 0}, 1},      {{0, -1, 0}, 1},
+        {{0, 0, 0}, 1}, {{0.3f, 0.2f, -0.5f}, -1}, {{-4, 4, 0.01f}, 1}, {{0, 0, -1e-20f}, -1},
     };
     // Positions that would give a tangent far from (1, 0, 0) on the general path.
     const Vec3 p1 = {0, 0, 0}, p2 = {0, 3, 1}, p3 = {0, -1, 2};
@@ -346,8 +335,8 @@ TEST(CalcTangentVector, NearlyParallelTextureEdgesSwitchToTheFixedFrameBelowTheT
         bool fallback;
     };
     const Case cases[] = {
-        {0.0, true},     {0.0005, true},  {0.0009, true},  {-0.0009, true},
-        {0.002, false},  {-0.002, false}, {0.01, false},   {-0.5, false},
+        {0.0, true},    {0.0005, true},  {0.0009, true}, {-0.0009, true},
+        {0.002, false}, {-0.002, false}, {0.01, false},  {-0.5, false},
     };
     // On the general path, with the first texture edge along s, the tangent
     // is the first position edge's direction: (0, 1, 0) here.
@@ -356,13 +345,14 @@ TEST(CalcTangentVector, NearlyParallelTextureEdgesSwitchToTheFixedFrameBelowTheT
     for (const auto& c : cases) {
         for (const float reach : {1.0f, 40.0f}) {
             const double cosine = std::sqrt(1 - c.sine * c.sine);
-            const Triangle tri = {p1,     p2,
-                                  p3,     {0.25f, 0.25f},
+            const Triangle tri = {p1,
+                                  p2,
+                                  p3,
+                                  {0.25f, 0.25f},
                                   {0.25f + reach, 0.25f},
                                   {float(0.25 + reach * cosine), float(0.25 + reach * c.sine)},
                                   n};
-            SCOPED_TRACE("sine " + std::to_string(c.sine) + ", texture edge length " +
-                         std::to_string(reach));
+            SCOPED_TRACE("sine " + std::to_string(c.sine) + ", texture edge length " + std::to_string(reach));
             const Tangent t = tangentOf(tri);
             if (c.fallback) {
                 EXPECT_EQ(t, (Tangent{1, 0, 0, -1}));
@@ -382,9 +372,8 @@ TEST(CalcTangentVector, NanTextureCoordinateGivesNanTangentWithPositiveHandednes
     Triangle tri = frontFace;
     tri.t2 = {nan, 0};
     const Tangent t = tangentOf(tri);
-    EXPECT_TRUE(std::isnan(t[0]) || std::isnan(t[1]) || std::isnan(t[2]))
-        << t[0] << ", " << t[1] << ", " << t[2];
+    EXPECT_TRUE(std::isnan(t[0]) || std::isnan(t[1]) || std::isnan(t[2])) << t[0] << ", " << t[1] << ", " << t[2];
     EXPECT_EQ(t[3], 1.0f);
 }
 
-} // namespace
+}  // namespace

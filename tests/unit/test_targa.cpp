@@ -29,7 +29,7 @@
 namespace {
 std::atomic<bool> watchingAllocations{false};
 std::atomic<size_t> largestAllocation{0};
-} // namespace
+}  // namespace
 
 extern "C" void* __real_malloc(size_t size);
 extern "C" void* __wrap_malloc(size_t size)
@@ -59,7 +59,10 @@ namespace {
 // Any value a well-behaved reader would never write by itself.
 const TARGAINFO untouched = {777, 888, 999};
 
-TARGAINFO infoOf(GLuint bpp, GLuint width, GLuint height) { return {bpp, width, height}; }
+TARGAINFO infoOf(GLuint bpp, GLuint width, GLuint height)
+{
+    return {bpp, width, height};
+}
 
 struct Loaded {
     bool ok = false;
@@ -131,8 +134,7 @@ TEST(LoadTGAImage, GivesThePixelsInFileOrderWithRedAndBlueSwapped)
     };
     std::vector<Case> cases = {
         {"24-bit 1x1", 1, 1, 24, bytes({0x10, 0x20, 0x30}), bytes({0x30, 0x20, 0x10})},
-        {"32-bit 1x1", 1, 1, 32, bytes({0x10, 0x20, 0x30, 0x40}),
-         bytes({0x30, 0x20, 0x10, 0x40})},
+        {"32-bit 1x1", 1, 1, 32, bytes({0x10, 0x20, 0x30, 0x40}), bytes({0x30, 0x20, 0x10, 0x40})},
         {"24-bit 2x1", 2, 1, 24, bytes({1, 2, 3, 4, 5, 6}), bytes({3, 2, 1, 6, 5, 4})},
         {"24-bit 1x2", 1, 2, 24, bytes({1, 2, 3, 4, 5, 6}), bytes({3, 2, 1, 6, 5, 4})},
         {"32-bit 2x2", 2, 2, 32, bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
@@ -140,16 +142,15 @@ TEST(LoadTGAImage, GivesThePixelsInFileOrderWithRedAndBlueSwapped)
         // 5 pixels of 3 bytes: 15 per row, no padding to 16.
         {"24-bit 5x3, rows of 15 bytes", 5, 3, 24, pattern(45), swappedRedBlue(pattern(45), 3)},
         // As the test images are written: top-left origin bit set.
-        {"24-bit 5x3, rows of 15 bytes, top-left origin", 5, 3, 24, swappedRedBlue(pattern(45), 3),
-         pattern(45), 0x20},
+        {"24-bit 5x3, rows of 15 bytes, top-left origin", 5, 3, 24, swappedRedBlue(pattern(45), 3), pattern(45), 0x20},
         {"24-bit 257x3", 257, 3, 24, pattern(257 * 3 * 3), swappedRedBlue(pattern(257 * 9), 3)},
         {"32-bit 3x5", 3, 5, 32, pattern(60), swappedRedBlue(pattern(60), 4)},
         {"24-bit 300x1", 300, 1, 24, pattern(900), swappedRedBlue(pattern(900), 3)},
     };
     // Five rows of 2 pixels each come back in file order whether the
     // descriptor claims a top-left or a bottom-left origin.
-    const std::string rows = bytes({1, 1, 1, 2, 2, 2,   //
-                                    3, 3, 3, 4, 4, 4,   //
+    const std::string rows = bytes({1, 1, 1, 2, 2, 2,  //
+                                    3, 3, 3, 4, 4, 4,  //
                                     5, 5, 5, 6, 6, 6}) +
                              bytes({10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
     const std::string rgb = bytes({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6}) +
@@ -159,8 +160,8 @@ TEST(LoadTGAImage, GivesThePixelsInFileOrderWithRedAndBlueSwapped)
                          static_cast<unsigned char>(descriptor)});
     for (const auto& size : {std::pair{256u, 1u}, {1u, 258u}, {0x1ffu, 2u}, {2u, 0x180u}}) {
         const std::string pixels = pattern(size_t(size.first) * size.second * 3);
-        cases.push_back({"24-bit " + std::to_string(size.first) + "x" + std::to_string(size.second),
-                         size.first, size.second, 24, pixels, swappedRedBlue(pixels, 3)});
+        cases.push_back({"24-bit " + std::to_string(size.first) + "x" + std::to_string(size.second), size.first,
+                         size.second, 24, pixels, swappedRedBlue(pixels, 3)});
     }
     TempDir dir;
     for (const auto& c : cases) {
@@ -215,9 +216,9 @@ TEST(LoadTGAImage, RefusesAnyOtherFirstTwelveBytesAndLeavesInfoAlone)
     const struct {
         int type;
         const char* name;
-    } types[] = {{0, "ImageType0NoImage"},          {1, "ImageType1ColourMapped"}, {3, "ImageType3Greyscale"},
-                 {9, "ImageType9RunLength"},        {10, "ImageType10RunLength"},  {11, "ImageType11RunLength"},
-                 {32, "ImageType32Compressed"},     {33, "ImageType33Compressed"}};
+    } types[] = {{0, "ImageType0NoImage"},      {1, "ImageType1ColourMapped"}, {3, "ImageType3Greyscale"},
+                 {9, "ImageType9RunLength"},    {10, "ImageType10RunLength"},  {11, "ImageType11RunLength"},
+                 {32, "ImageType32Compressed"}, {33, "ImageType33Compressed"}};
     for (const auto& type : types) {
         std::string file = good;
         file[2] = char(type.type);
@@ -230,16 +231,21 @@ TEST(LoadTGAImage, RefusesAnyOtherFirstTwelveBytesAndLeavesInfoAlone)
     }
     // The colour map's first entry and length (two bytes each), its entry
     // size, and the x and y origins (two bytes each).
-    const char* const fields[] = {"ImageColourMapFirstEntry", "ImageColourMapFirstEntry", "ImageColourMapLength",
-                                  "ImageColourMapLength",     "ImageColourMapEntrySize",  "ImageXOrigin",
-                                  "ImageXOrigin",             "ImageYOrigin",             "ImageYOrigin"};
+    const char* const fields[] = {"ImageColourMapFirstEntry",
+                                  "ImageColourMapFirstEntry",
+                                  "ImageColourMapLength",
+                                  "ImageColourMapLength",
+                                  "ImageColourMapEntrySize",
+                                  "ImageXOrigin",
+                                  "ImageXOrigin",
+                                  "ImageYOrigin",
+                                  "ImageYOrigin"};
     for (int at = 3; at <= 11; ++at)
         for (const int value : {0x01, 0x80, 0xff}) {
             std::string file = good;
             file[size_t(at)] = char(value);
-            cases.push_back({std::string(fields[at - 3]) + ", byte " + std::to_string(at) + " = " +
-                                 std::to_string(value),
-                             file});
+            cases.push_back(
+                {std::string(fields[at - 3]) + ", byte " + std::to_string(at) + " = " + std::to_string(value), file});
         }
     TempDir dir;
     for (const auto& c : cases) {
@@ -268,8 +274,7 @@ TEST(LoadTGAImage, RefusesAZeroDimension)
         unsigned width, height, bpp;
     };
     TempDir dir;
-    for (const Case c : {Case{0, 3, 24}, Case{3, 0, 24}, Case{0, 0, 32}, Case{0, 0x100, 32},
-                         Case{0x100, 0, 24}}) {
+    for (const Case c : {Case{0, 3, 24}, Case{3, 0, 24}, Case{0, 0, 32}, Case{0, 0x100, 32}, Case{0x100, 0, 24}}) {
         const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, pattern(4096)));
         const std::string name = std::string(c.width == 0 ? "ImageWidth0 " : "") +
                                  (c.height == 0 ? "ImageHeight0 " : "") + std::to_string(c.width) + "x" +
@@ -308,8 +313,7 @@ TEST(LoadTGAImage, ImagePathIsAFifoWithoutWriter)
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     Loaded got;
     got.ok = true;
-    EXPECT_TRUE(finishesPromptly(fifo, [&] { got = load(fifo); }))
-        << "LoadTGAImage blocked on a FIFO with no writer";
+    EXPECT_TRUE(finishesPromptly(fifo, [&] { got = load(fifo); })) << "LoadTGAImage blocked on a FIFO with no writer";
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.info, untouched);
 }
@@ -321,7 +325,7 @@ TEST(LoadTGAImage, RefusesAFileThatEndsInsideTheHeaderWithoutTouchingInfo)
     TempDir dir;
     for (const size_t length : {0, 1, 2, 11, 12, 13, 14, 15, 16, 17}) {
         const Loaded got = loadBytes(dir, good.substr(0, length));
-        const std::string name = std::string(length == 0     ? "ImageEmpty"
+        const std::string name = std::string(length == 0    ? "ImageEmpty"
                                              : length < 12  ? "ImageCutInsideFirstTwelveBytes"
                                              : length == 12 ? "ImageCutAfterFirstTwelveBytes"
                                                             : "ImageCutInsideHeader") +
@@ -339,8 +343,7 @@ TEST(LoadTGAImage, RefusesAFileThatEndsInsideThePixelData)
         size_t present;  // pixel bytes actually in the file
     };
     const Case cases[] = {
-        {2, 2, 24, 11}, {2, 2, 24, 6}, {2, 2, 24, 0}, {1, 1, 32, 3},
-        {5, 3, 24, 44}, {64, 64, 32, 64 * 64 * 4 - 1},
+        {2, 2, 24, 11}, {2, 2, 24, 6}, {2, 2, 24, 0}, {1, 1, 32, 3}, {5, 3, 24, 44}, {64, 64, 32, 64 * 64 * 4 - 1},
     };
     for (const auto& c : cases) {
         const Loaded got = loadBytes(dir, tgaFile(c.width, c.height, c.bpp, pattern(c.present)));
@@ -348,8 +351,7 @@ TEST(LoadTGAImage, RefusesAFileThatEndsInsideThePixelData)
         EXPECT_FALSE(got.ok) << (c.present == 0          ? "ImageHeaderOnly, "
                                  : c.present + 1 == full ? "ImageOneByteShort, "
                                                          : "")
-                             << c.width << "x" << c.height << "x" << c.bpp << " with " << c.present
-                             << " pixel bytes";
+                             << c.width << "x" << c.height << "x" << c.bpp << " with " << c.present << " pixel bytes";
         EXPECT_EQ(got.info, infoOf(c.bpp, c.width, c.height));
     }
 }
@@ -408,8 +410,7 @@ TEST(LoadTGAImage, ImageHuge32BitOnTinyFile)
     }
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status)
-                                   << " (SIGALRM: the call hung)";
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status) << " (SIGALRM: the call hung)";
     switch (WEXITSTATUS(status)) {
     case 0:
         break;
@@ -441,4 +442,4 @@ TEST(LoadTGAImage, AllocationWatchSeesTheBuffer)
     EXPECT_GE(largestAllocation.load(), size_t(100 * 50 * 4));
 }
 
-} // namespace
+}  // namespace

@@ -24,11 +24,9 @@ bool loadsAs(const std::string& path, const std::string& expected)
         ADD_FAILURE() << "null for " << path;
         return false;
     }
-    const bool same = std::memcmp(text, expected.data(), expected.size()) == 0 &&
-                      text[expected.size()] == '\0';
+    const bool same = std::memcmp(text, expected.data(), expected.size()) == 0 && text[expected.size()] == '\0';
     if (!same)
-        ADD_FAILURE() << "got \"" << std::string(text, expected.size())
-                      << "\" expected \"" << expected << "\"";
+        ADD_FAILURE() << "got \"" << std::string(text, expected.size()) << "\" expected \"" << expected << "\"";
     free(text);
     return same;
 }
@@ -55,8 +53,11 @@ TEST(LoadTextFile, ReturnsEveryByteFollowedByAZero)
         {"lone CR", "a\rb\r"},
         {"embedded zero byte", std::string("uniform float x;\0garbage\n", 25)},
         {"leading zero byte", std::string("\0abc", 4)},
-        {"UTF-8 text", "// B\xc5\x82\xc4\x85" "d \xc5\x82" "adowania\n"},
-        {"all byte values", [] {
+        {"UTF-8 text", "// B\xc5\x82\xc4\x85"
+                       "d \xc5\x82"
+                       "adowania\n"},
+        {"all byte values",
+         [] {
              std::string all;
              for (int i = 255; i >= 0; --i)
                  all.push_back(char(i));
@@ -119,4 +120,4 @@ TEST(LoadTextFile, VertexPathIsAFifoWithoutWriter)
         free(text);
 }
 
-} // namespace
+}  // namespace

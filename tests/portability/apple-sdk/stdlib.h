@@ -10,7 +10,6 @@ extern "C" {
 void* malloc(size_t size);
 void free(void* pointer);
 [[noreturn]] void exit(int status);
-
 }
 
 #endif

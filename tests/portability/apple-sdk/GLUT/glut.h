@@ -23,7 +23,6 @@ void glutKeyboardFunc(void (*func)(unsigned char key, int x, int y));
 void glutPostRedisplay(void);
 void glutSwapBuffers(void);
 void glutMainLoop(void);
-
 }
 
 #endif

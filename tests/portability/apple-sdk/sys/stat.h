@@ -12,7 +12,7 @@ struct stat {
 
 #define S_IFMT 0170000
 #define S_IFREG 0100000
-#define S_ISREG(mode) (((mode) & S_IFMT) == S_IFREG)
+#define S_ISREG(mode) (((mode)&S_IFMT) == S_IFREG)
 
 extern "C" int fstat(int fd, struct stat* status);
 
