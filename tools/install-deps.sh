@@ -2,7 +2,8 @@
 # install-deps.sh [--test] [--windows] [--linux] [--pictures] [--web]
 # Installs the Debian/Ubuntu packages that building and running the viewer
 # need, only the ones that are missing. --test adds those of the tests (and
-# ccache, which the test command's many builds share), the hardening checks
+# ccache, which the test command's many builds share; clang-format, whose
+# layout the quick run checks), the hardening checks
 # (clang with its sanitizer and libFuzzer runtimes, valgrind), the
 # benchmarks (glxinfo names their renderer), zink's Vulkan driver, Khronos's
 # reference shader compiler, and llvm-nm and Ninja for the portability
@@ -28,7 +29,7 @@ packages=(
 )
 for option in "$@"; do
   case $option in
-    --test) packages+=(ccache clang libclang-rt-dev valgrind libbenchmark-dev mesa-utils mesa-vulkan-drivers glslang-tools llvm lld ninja-build) ;;
+    --test) packages+=(ccache clang clang-format libclang-rt-dev valgrind libbenchmark-dev mesa-utils mesa-vulkan-drivers glslang-tools llvm lld ninja-build) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-win32 wine wine64 dpkg-dev) ;;
     --linux) packages+=(mmdebstrap debian-archive-keyring) ;;
     --pictures) packages+=(apngasm) ;;
