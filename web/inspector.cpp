@@ -60,11 +60,15 @@ void drop(Copy& copy)
 }
 
 // Builds `copy` from its files: 0 if built, else the file at fault (1, 2;
-// 3 for the link), or -1 if the context went meanwhile. A copy that fails
-// is not wanted any more.
+// 3 for the link), or -1 if the context is lost or went meanwhile. A copy
+// that fails is not wanted any more. In a lost context nothing is tried:
+// WebKit throws where WebGL is handed the shader it could not make.
 int build(Copy& copy)
 {
     drop(copy);
+    copy.wanted = false;
+    if (contextIsLost())
+        return -1;
     const BuiltPair built = buildPairFrom(copy.files[0], copy.files[1]);
     copy.wanted = built.outcome == Outcome::built;
     if (!copy.wanted) {
@@ -95,6 +99,8 @@ int pinX = 0, pinY = 0;
 int valueCount = 0;
 std::vector<float> readings;
 int readingsTaken = 0;
+double lastReadingMs = 0;
+const double turningReadingMs = 100;
 
 // The targets: `scene` as large as the drawing buffer, with a depth buffer,
 // and `row`, one pixel per slot. Made on first use; 0 in a new context.
@@ -194,11 +200,18 @@ const PairInputs* shownValueInputs()
 }
 
 // Nothing drawn leaves the cleared (0, 0, 0, 0); the face slot writes an
-// alpha of 1 wherever the pair draws.
-void probeFrame(const glm::mat4& modelView)
+// alpha of 1 wherever the pair draws. While the cube turns, the values are
+// read ten times a second, which a student reads as they change: reading
+// them every frame cost 1.5 to 3.7 times the picture's CPU time
+// (bench/README.md).
+void probeFrame(const glm::mat4& modelView, bool turning)
 {
     if (!pinned || !ready(probe))
         return;
+    const double now = emscripten_get_now();
+    if (turning && !readings.empty() && now - lastReadingMs < turningReadingMs)
+        return;
+    lastReadingMs = now;
     int width = 0, height = 0;
     emscripten_webgl_get_drawing_buffer_size(emscripten_webgl_get_current_context(), &width, &height);
     const int columns = valueCount + 1;

@@ -106,17 +106,14 @@ function showChosen() {
   }
   const value = analysis.values[index];
   const result = program.showValue(showPair(pair, analysis, index), scale);
-  if (result.outcome === 'built') {
-    showLegend(value);
-    return;
-  }
-  chosen = null;
-  $('show').value = '';
-  showLegend(null);
-  if (result.outcome === 'failed')
+  showLegend(result.outcome === 'built' ? value : null);
+  if (result.outcome === 'lost') {
+    say(`The WebGL context is gone for now; ${value.label} is shown once it is back.`);
+  } else if (result.outcome !== 'built') {
+    chosen = null;
+    $('show').value = '';
     say(`${value.label} cannot be shown: the page's copy of the pair that paints it did not build (${result.line}). The picture is shown.`);
-  else if (result.outcome === 'lost')
-    say('The WebGL context is gone for now; choose the value again once the cube is back.');
+  }
 }
 
 function buildProbe() {
@@ -131,11 +128,35 @@ function buildProbe() {
     $('probe-where').textContent = `The page's copy of the pair that computes every value did not build (${result.line}); the probe has no values.`;
 }
 
-// The pair in use is new (applied, or back after a lost context): its
-// values are read again, and what is shown and probed follows them.
-export function pairChanged(newPair) {
-  pair = newPair;
-  analysis = analysePair(pair);
+// The pair in use is new (applied, or back after a lost context), or the
+// context is back: its values are read again, and what is shown and probed
+// follows them.
+// Reading a pair takes the parser tens of milliseconds, longer than
+// building it: after an Apply, the reading waits until the new pair's first
+// frame is on the screen, so that Apply shows its picture as soon as it did
+// without the inspector, unless the student works the inspector first. A
+// pair back after a lost context (`now`) is read at once: the program has
+// dropped the copies of the pair it gave up, and the value shown comes back
+// with the frame.
+let unread = null;
+
+export function pairChanged(newPair, { now = false } = {}) {
+  const waiting = unread !== null;
+  unread = newPair;
+  if (now)
+    readNewPair();
+  else if (!waiting)
+    requestAnimationFrame(() => setTimeout(readNewPair));
+}
+
+// False when there is nothing new to read.
+function readNewPair() {
+  if (unread === null)
+    return false;
+  const same = pair && unread.vert === pair.vert && unread.frag === pair.frag;
+  pair = unread;
+  unread = null;
+  analysis = same ? analysis : analysePair(pair);
   say(analysis.problem ?? '');
   const wanted = chosen;
   if (wanted && !analysis.values.some((value) => sameValue(value, wanted))) {
@@ -146,14 +167,18 @@ export function pairChanged(newPair) {
   showChosen();
   buildProbe();
   lastTaken = -1;
+  return true;
 }
 
+// The choice is made in the list as it stands; a pair applied since, and
+// not yet read, takes it over by name.
 function choose() {
-  const index = $('show').value;
-  const value = analysis.values[index];
-  chosen = index === '' ? null : { stage: value.stage, label: value.label };
+  const value = analysis.values[$('show').value];
+  chosen = value ? { stage: value.stage, label: value.label } : null;
   if (value)
     scale = startScale(value);
+  if (readNewPair())
+    return;
   say(analysis.problem ?? '');
   showChosen();
 }
@@ -182,6 +207,7 @@ function componentText(value, v) {
 }
 
 function pinAt(pixel) {
+  readNewPair();
   pin = pixel && { x: Math.min(399, Math.max(0, Math.floor(pixel.x))), y: Math.min(399, Math.max(0, Math.floor(pixel.y))) };
   program.pinProbe(pin);
   $('probe-mark').hidden = !pin;
@@ -297,6 +323,7 @@ export function startInspector(labProgram, pairInUse) {
   $('frames').addEventListener('change', showFrames);
   $('legend-nan-swatch').style.background = rgb(paint.notANumber);
   pairChanged(pairInUse);
+  readNewPair();
   showReading();
   $('inspector').hidden = false;
   requestAnimationFrame(everyAnimationFrame);

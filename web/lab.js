@@ -196,7 +196,9 @@ function listen() {
   lab.events.addEventListener('paused', showPaused);
   lab.events.addEventListener('applied', (event) => present(event.detail));
   lab.events.addEventListener('link', (event) => showLink(event.detail));
-  lab.events.addEventListener('pair-in-use', () => pairChanged(program.pairInUse()));
+  lab.events.addEventListener('pair-in-use', (event) =>
+    pairChanged(program.pairInUse(), { now: event.detail === 'restored' }));
+  lab.events.addEventListener('restored', () => pairChanged(program.pairInUse(), { now: true }));
   lab.events.addEventListener('restored-last-drawn', () =>
     say('The WebGL context was lost before the new pair drew a frame; the cube is back on the pair before it.'));
 }

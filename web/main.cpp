@@ -382,7 +382,7 @@ void drawFrameAt(float angle)
     const PairInputs* shown = shownValueInputs();
     drawCorners(shown ? *shown : pairInputs, modelView);
     drawTangentFramesIfShown(modelView);
-    probeFrame(modelView);
+    probeFrame(modelView, !paused);
     if (!pairHasDrawn)
         confirmPairHasDrawn();
     shownAngle = angle;
@@ -518,10 +518,13 @@ EM_BOOL onContextRestored(int, const void*, void*)
 }
 
 // Stops the frame loop after the frame on the canvas; the page's script
-// hears of it once that frame is there.
+// hears of it once that frame is there. The probe reads that frame's
+// values, which while it turned it may have let pass.
 void pauseSpin()
 {
     paused = true;
+    if (!contextLost)
+        probeFrame(modelViewAt(shownAngle), false);
     tellPage("paused");
 }
 

@@ -101,7 +101,7 @@ lab.applyPair = (pair) => {
     kept.inUse = isShipped(pair) ? null : pair;
     keep();
     showInAddress(pair);
-    tell('pair-in-use');
+    tell('pair-in-use', 'applied');
   }
   return result;
 };
@@ -135,7 +135,7 @@ function onProgramEvent(what) {
     kept.inUse = isShipped(pair) ? null : pair;
     keep();
     showInAddress(pair);
-    tell('pair-in-use');
+    tell('pair-in-use', 'restored');
   }
   if (what.startsWith('restored') && pendingPair)
     tell('applied', lab.applyPair(pendingPair));

@@ -58,10 +58,11 @@ bool contextIsLost();
 
 // The inspector (inspector.cpp): the program that draws the cube in place
 // of the pair in use while a value is shown, or null; the probe's passes
-// after a frame is drawn; forgetting everything of a lost context; and
-// dropping the copies of a pair no longer in use.
+// after a frame is drawn (while `turning`, not after every frame);
+// forgetting everything of a lost context; and dropping the copies of a
+// pair no longer in use.
 const PairInputs* shownValueInputs();
-void probeFrame(const glm::mat4& modelView);
+void probeFrame(const glm::mat4& modelView, bool turning);
 void forgetInspectorContext();
 void dropInspectorCopies();
 

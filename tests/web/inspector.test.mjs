@@ -309,10 +309,13 @@ test('what the pair applied no longer has, or the page cannot read, goes back to
     window.emboss.editors.frag.setText(text);
     document.getElementById('apply').click();
   }, frag);
+  // The page reads a pair applied once its first frame is shown.
+  const statusReads = (text) => page.waitForFunction((line) => document.getElementById('show-status').textContent === line,
+    text, { guard: hangGuards.labAnswers });
   await frameAt(page, 30);
   await choose(page, controls.show, 'gain');
   await applyFrag(shipped.frag.replaceAll('gain', 'strength'));
-  assert.equal(await status(), 'gain is not in the pair applied; the picture is shown.');
+  await statusReads('gain is not in the pair applied; the picture is shown.');
   assert.equal(await page.evaluate((id) => document.getElementById(id).value, controls.show), '');
 
   // One that does not build changes nothing.
@@ -327,8 +330,9 @@ test('what the pair applied no longer has, or the page cannot read, goes back to
   await applyFrag(shipped.frag.replace('const float reliefGain = 2.0;', '#define GAIN 2.0\nconst float reliefGain = GAIN;'));
   assert.equal(await page.evaluate(() => document.getElementById('status').textContent),
     'Applied: the cube is drawn with this pair.');
+  await page.waitForFunction(() => /#define/.test(document.getElementById('show-status').textContent), null,
+    { guard: hangGuards.labAnswers });
   assert.deepEqual(await showOptions(page, controls.show), [{ text: 'the picture', group: null }]);
-  assert.match(await status(), /#define/);
   assert.deepEqual(pageErrors, []);
 });
 
