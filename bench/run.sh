@@ -191,6 +191,19 @@ if ((have_valgrind)); then
       done
     done
   done
+  # With the shader cache on, a run that finds the driver's shaders cached
+  # skips compiling them, and one beside it that does not compiles them: a
+  # longer run could then count fewer instructions than a shorter one, and
+  # did, with the cache empty. One run of each program under valgrind before
+  # the counted ones, past the shader the driver compiles a few frames in,
+  # fills the cache for all of them; a run outside valgrind would not, as
+  # the driver compiles for the processor valgrind shows it.
+  if [[ $count_cache_off == false ]]; then
+    for program in "${counted[@]}"; do
+      count_run cachegrind "$work/cache-fill-$program" "${program_path[$program]}" "$n2" 400x400 ||
+        fail "$program did not run to fill the shader cache"
+    done
+  fi
   # Two valgrind runs at a time: counts do not depend on the load.
   running=0
   for job in "${jobs_in[@]}"; do
