@@ -10,6 +10,6 @@ cd "$(dirname "$0")/.."
 # PATH; they need Debian's acorn, which a node from elsewhere does not look
 # for in /usr/share/nodejs.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-tools/npm-ci.sh web
+tools/lib/npm-ci.sh web
 emcmake cmake -S web -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web -j 2

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --web
-tools/npm-ci.sh tests/web
+tools/lib/npm-ci.sh tests/web
 tools/build-web.sh
 if [[ ${1:-} == --build-only ]]; then
   exit 0

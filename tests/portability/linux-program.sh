@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # linux-program.sh ROOT PROGRAM
-# The Linux download's refusal (tools/check-linux-program.sh) on programs
-# made here: PROGRAM, the desktop build, which loads the system's GLEW,
-# freeglut and GLU, must be refused with each named; a program of this
+# The Linux download's refusal (tools/release/check-linux-program.sh) on
+# programs made here: PROGRAM, the desktop build, which loads the system's
+# GLEW, freeglut and GLU, must be refused with each named; a program of this
 # machine's libc alone must be refused for want of libGL, and for its glibc
 # version where this machine's glibc is newer than 2.31 (the download's
-# promise); a program that loads libGL and asks for no versioned glibc
-# symbol must be accepted. That the download's own program passes is for
-# tools/linux-check.sh, which builds it.
+# promise); a program that loads libGL and asks for no versioned glibc symbol
+# must be accepted. That the download's own program passes is for
+# tools/release/linux-check.sh, which builds it.
 set -euo pipefail
 root=$1
 desktop=$2
@@ -23,7 +23,7 @@ failures=0
 expect() {
   local name=$1 program=$2 verdict=$3 status=0 text
   shift 3
-  "$root/tools/check-linux-program.sh" "$program" >"$work/out" 2>"$work/complaints" || status=$?
+  "$root/tools/release/check-linux-program.sh" "$program" >"$work/out" 2>"$work/complaints" || status=$?
   local got=accepted
   ((status == 0)) || got=refused
   if [[ $got != "$verdict" ]]; then

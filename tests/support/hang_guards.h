@@ -25,9 +25,9 @@ using namespace std::chrono_literals;
 // Slowest figures: 2026-12-16, each run pinned to one core beside two CPU
 // hogs (tools/under-load.sh): the sanitized suite (tools/test-sanitized.sh),
 // the plain one (ctest -j 2), the quick run (ctest -L quick -j 2), the
-// Windows check under Wine (tools/windows-check.sh) and the leak check
-// (tools/leak-check.sh 300); the two suites twice, once each alone and once
-// side by side, each on a core of its own.
+// Windows check under Wine (tools/release/windows-check.sh) and the leak
+// check (tools/leak-check.sh 300); the two suites twice, once each alone and
+// once side by side, each on a core of its own.
 
 // The viewer from its start to its window, from its window to its first
 // frame, or from its start to the end of a start that fails, with the

@@ -3,11 +3,11 @@
 // output and its exit status; and one table of every way a start ends, with
 // each run-time file broken or replaced. The same cases check the Windows
 // build: with EMBOSS_WINDOWS_VIEWER naming an emboss-cube.exe, that program
-// runs under Wine instead (tools/windows-check.sh); and the Linux download:
-// with EMBOSS_ROOT_VIEWER naming its program, that program runs as an
-// ordinary user in the Debian 11 root that EMBOSS_ROOT names
-// (tools/linux-check.sh).
-// Google Test before Xlib, whose macros (None, Bool, ...) would break it.
+// runs under Wine instead (tools/release/windows-check.sh); and the Linux
+// download: with EMBOSS_ROOT_VIEWER naming its program, that program runs as
+// an ordinary user in the Debian 11 root that EMBOSS_ROOT names
+// (tools/release/linux-check.sh). Google Test before Xlib, whose macros
+// (None, Bool, ...) would break it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-# Sourced by tools/test.sh and tools/package.sh: each step of a long run
-# prints its time as it ends, so the next change to the run shows its cost,
-# and phase_summary lists them all at the end.
+# Sourced by tools/test.sh and tools/release/package.sh: each step of a long
+# run prints its time as it ends, so the next change to the run shows its
+# cost, and phase_summary lists them all at the end.
 
 phase_times=()
 

@@ -8,27 +8,28 @@
 #   emboss-cube-VERSION-web.zip             the web page, with NOTICE.txt
 # and checks each before it is put there: the Windows program unpacked from
 # its zip through the viewer's black-box tests under Wine
-# (tools/windows-check.sh), the Linux program, built in a Debian 11 root,
-# for what it loads and the glibc it asks for, then unpacked from its
+# (tools/release/windows-check.sh), the Linux program, built in a Debian 11
+# root, for what it loads and the glibc it asks for, then unpacked from its
 # tarball through the same tests in a bare Debian 11 root
-# (tools/linux-check.sh), the page unpacked from its zip (build-web/page/,
-# which the release publishes to GitHub Pages) through the browser tests in
-# three engines (tools/test-web.sh), and every download's list of files
-# against what the program needs. The test command runs this for its
-# Windows, Linux and web checks; the release workflow runs it with the tag.
+# (tools/release/linux-check.sh), the page unpacked from its zip
+# (build-web/page/, which the release publishes to GitHub Pages) through the
+# browser tests in three engines (tools/test-web.sh), and every download's
+# list of files against what the program needs. The test command runs this for
+# its Windows, Linux and web checks; the release workflow runs it with the
+# tag.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source tools/downloads.sh
-source tools/phase.sh
+cd "$(dirname "$0")/../.."
+source tools/lib/downloads.sh
+source tools/lib/phase.sh
 version=$(version_name "${1:-}")
 
 tools/install-deps.sh --test --windows --linux --web
 windows_zip() {
-  phase "Windows zip, under Wine" tools/windows-check.sh
+  phase "Windows zip, under Wine" tools/release/windows-check.sh
   zip_holds build-windows/emboss-cube-windows-x64.zip emboss-cube.exe $runtime_files NOTICE.txt
 }
 linux_tarball() {
-  phase "Linux tarball, Debian 11" tools/linux-check.sh "$version"
+  phase "Linux tarball, Debian 11" tools/release/linux-check.sh "$version"
 }
 web_zip() {
   phase "web zip, in 3 engines" tools/test-web.sh

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # in-root.sh ROOT root|user COMMAND...
-# Runs COMMAND in ROOT, a root folder of tools/debian11-root.sh, as root or
-# as an ordinary user (nobody), in the folder it was started in. This
-# machine's /dev, /proc and /tmp are mounted in, and this checkout at /src,
-# in a mount namespace of its own: nothing stays mounted when it ends,
-# however it ends. The current folder must be under /tmp or the checkout
-# (it is the same folder under /src). COMMAND takes this process over, so
-# its exit status and the signals sent to it are its own. It gets a PATH, a
-# HOME (/root or /tmp), and this environment's DISPLAY and Mesa settings
-# (MESA_*, GALLIUM_*, LIBGL_*, LP_*), nothing else. Needs root (asks sudo
-# otherwise).
+# Runs COMMAND in ROOT, a root folder of tools/release/debian11-root.sh, as
+# root or as an ordinary user (nobody), in the folder it was started in. This
+# machine's /dev, /proc and /tmp are mounted in, and this checkout at /src, in
+# a mount namespace of its own: nothing stays mounted when it ends, however it
+# ends. The current folder must be under /tmp or the checkout (it is the same
+# folder under /src). COMMAND takes this process over, so its exit status and
+# the signals sent to it are its own. It gets a PATH, a HOME (/root or /tmp),
+# and this environment's DISPLAY and Mesa settings (MESA_*, GALLIUM_*,
+# LIBGL_*, LP_*), nothing else. Needs root (asks sudo otherwise).
 set -euo pipefail
 usage() {
   echo "usage: in-root.sh ROOT root|user COMMAND..." >&2
@@ -18,7 +17,7 @@ usage() {
 [[ $# -ge 3 ]] || usage
 root=$1 who=$2
 shift 2
-checkout=$(cd "$(dirname "$0")/.." && pwd)
+checkout=$(cd "$(dirname "$0")/../.." && pwd)
 here=$PWD
 case $here in
   "$checkout" | "$checkout"/*) inside=/src${here#"$checkout"} ;;

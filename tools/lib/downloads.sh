@@ -1,6 +1,8 @@
-# Sourced by the scripts that make and check the downloads (package.sh,
-# package-macos.sh, build-windows.sh, windows-check.sh, linux-check.sh,
-# release-files.sh, build-linux.sh; so bash 3.2 as well): how the downloads
+# Sourced by the scripts in tools/release/ that make and check the downloads
+# (package.sh, package-macos.sh, build-windows.sh, windows-check.sh,
+# linux-check.sh, release-files.sh, build-linux.sh; so bash 3.2 as well), by
+# tools/ci/check-workflow.sh, which checks release-files.sh with it, and by
+# the release workflow, which names the version with it: how the downloads
 # are named, what each must hold, the check that it holds exactly that, the
 # static libraries built for them, and their notice file.
 
@@ -50,8 +52,8 @@ unpack() {
   (cd "$2" && cmake -E tar xf "$zip")
 }
 
-# static_deps_built PREFIX GLEW_ARCHIVE: whether tools/static-deps.sh has
-# finished its work in PREFIX (it copies the licences last), so that the
+# static_deps_built PREFIX GLEW_ARCHIVE: whether tools/release/static-deps.sh
+# has finished its work in PREFIX (it copies the licences last), so that the
 # Windows and Linux builds make GLEW and freeglut only once.
 static_deps_built() {
   [[ -f $1/lib/libglut.a && -f $1/lib/$2 && -f $1/licenses/glew.txt ]]

@@ -4,26 +4,25 @@
 # architecture (macos-15 is arm64, macos-15-intel x86_64):
 # dist/emboss-cube-VERSION-macos-ARCH.zip, holding emboss-cube, its four
 # run-time files and NOTICE.txt (GLEW's licence), and the same unpacked into
-# dist/emboss-cube-VERSION-macos-ARCH/ (VERSION named as tools/package.sh
-# names it).
-# The program must run on a Mac that has never seen Homebrew: GLEW is linked
-# in, compiled here from the source that Homebrew's formula downloads (and
-# checks against its SHA-256). Homebrew's glew does install a static
-# lib/libGLEW.a beside lib/libGLEW.dylib, but its bottle is compiled for the
-# Mac it is poured on (macOS 15 on both runners), and the program is built
-# for macOS 11 and later, the first on Apple silicon. No zip is made unless
-# the program loads nothing outside /System/Library and /usr/lib
-# (tools/ci-viewer.sh links macos-static), is for ARCH alone and asks for
-# macOS 11 and no later; the zip must then hold exactly those six files,
-# and the program must still be executable once unpacked.
+# dist/emboss-cube-VERSION-macos-ARCH/ (VERSION named as
+# tools/release/package.sh names it). The program must run on a Mac that has
+# never seen Homebrew: GLEW is linked in, compiled here from the source that
+# Homebrew's formula downloads (and checks against its SHA-256). Homebrew's
+# glew does install a static lib/libGLEW.a beside lib/libGLEW.dylib, but its
+# bottle is compiled for the Mac it is poured on (macOS 15 on both runners),
+# and the program is built for macOS 11 and later, the first on Apple silicon.
+# No zip is made unless the program loads nothing outside /System/Library and
+# /usr/lib (tools/ci/ci-viewer.sh links macos-static), is for ARCH alone and
+# asks for macOS 11 and no later; the zip must then hold exactly those six
+# files, and the program must still be executable once unpacked.
 # EMBOSS_MACOS_PROGRAM=FILE packs FILE, with the notice file
 # EMBOSS_MACOS_NOTICE, instead of building the viewer: how
-# tools/check-workflow.sh runs this on Linux, on stand-in programs, with
+# tools/ci/check-workflow.sh runs this on Linux, on stand-in programs, with
 # OTOOL and LIPO naming LLVM's otool and lipo and EMBOSS_DIST a folder of
 # its own in place of dist/. Written for bash 3.2 as well, macOS's own.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source tools/downloads.sh
+cd "$(dirname "$0")/../.."
+source tools/lib/downloads.sh
 
 usage() {
   echo "usage: package-macos.sh arm64|x86_64 [VERSION]" >&2
@@ -69,7 +68,7 @@ refuse() {
 }
 
 check_program() {
-  tools/ci-viewer.sh links macos-static "$1"
+  tools/ci/ci-viewer.sh links macos-static "$1"
   local archs minos
   # One line of names, with a space after the last.
   archs=$(echo $("${LIPO:-lipo}" -archs "$1"))

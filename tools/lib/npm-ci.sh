@@ -4,7 +4,7 @@
 # file: npm ci removes node_modules and starts over, which the test command
 # would otherwise do twice for the same page.
 set -euo pipefail
-dir=${1:?usage: tools/npm-ci.sh DIR}
+dir=${1:?usage: tools/lib/npm-ci.sh DIR}
 installed=$dir/node_modules/.package-lock.json  # npm writes it at each install
 if [[ -f $installed && $installed -nt $dir/package-lock.json ]]; then
   exit 0

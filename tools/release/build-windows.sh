@@ -8,8 +8,8 @@
 # freeglut are built from Debian's source packages once, into
 # build-windows/_deps, and reused after that.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source tools/downloads.sh
+cd "$(dirname "$0")/../.."
+source tools/lib/downloads.sh
 tools/install-deps.sh --windows
 
 root=$PWD
@@ -20,8 +20,8 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 if ! static_deps_built "$prefix" glew32s.lib; then
   echo "Building GLEW and freeglut for Windows from Debian's sources (once)."
-  tools/fetch-sources.sh "$deps" freeglut glew
-  tools/static-deps.sh "$deps" "$prefix" glew32s.lib "$toolchain"
+  tools/release/fetch-sources.sh "$deps" freeglut glew
+  tools/release/static-deps.sh "$deps" "$prefix" glew32s.lib "$toolchain"
 fi
 
 # What the zip carries of the licences of what is linked in: the two

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # windows-check.sh
 # The Windows build, checked on this machine: builds the download for
-# Windows users (tools/build-windows.sh), unpacks it as a user would, and
-# runs the viewer's black-box tests, the same cases as for the Linux build,
-# on that emboss-cube.exe under Wine, on a private virtual display with
+# Windows users (tools/release/build-windows.sh), unpacks it as a user would,
+# and runs the viewer's black-box tests, the same cases as for the Linux
+# build, on that emboss-cube.exe under Wine, on a private virtual display with
 # Mesa's llvmpipe behind Wine's OpenGL.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source tools/downloads.sh
-tools/build-windows.sh
+cd "$(dirname "$0")/../.."
+source tools/lib/downloads.sh
+tools/release/build-windows.sh
 tools/build.sh test_viewer shader-log >/dev/null
 
 unpacked=$PWD/build-windows/unpacked

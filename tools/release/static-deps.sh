@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # static-deps.sh SOURCES PREFIX GLEW_ARCHIVE [TOOLCHAIN_FILE]
-# Builds freeglut and GLEW, as tools/fetch-sources.sh unpacked them into
-# SOURCES, as static libraries into PREFIX, for the downloads that link them
-# into the program: for this machine, or for the system of a CMake toolchain
-# file. GLEW's archive is named GLEW_ARCHIVE, as FindGLEW looks for it on
-# the target system (glew32s.lib on Windows, libGLEW.a elsewhere). Their
+# Builds freeglut and GLEW, as tools/release/fetch-sources.sh unpacked them
+# into SOURCES, as static libraries into PREFIX, for the downloads that link
+# them into the program: for this machine, or for the system of a CMake
+# toolchain file. GLEW's archive is named GLEW_ARCHIVE, as FindGLEW looks for
+# it on the target system (glew32s.lib on Windows, libGLEW.a elsewhere). Their
 # licence texts go to PREFIX/licenses/, for the downloads' notice file.
 set -euo pipefail
 [[ $# -eq 3 || $# -eq 4 ]] || { echo "usage: static-deps.sh SOURCES PREFIX GLEW_ARCHIVE [TOOLCHAIN_FILE]" >&2; exit 2; }
@@ -13,7 +13,7 @@ freeglut=("$sources"/freeglut-*/)
 glew=("$sources"/glew-*/)
 build=$sources/freeglut-build
 # ccache, where it is installed, as for the viewer.
-compiler_cache=$(cd "$(dirname "$0")/.." && pwd)/cmake/compiler_cache.cmake
+compiler_cache=$(cd "$(dirname "$0")/../.." && pwd)/cmake/compiler_cache.cmake
 
 # Installing the GL/glut.h that every GLUT has; freeglut's own warnings go
 # to its log, which is shown if the build fails.
@@ -48,7 +48,7 @@ build_glew() {
 
 build_freeglut
 build_glew
-# The licences last: static_deps_built (tools/downloads.sh) takes them for
+# The licences last: static_deps_built (tools/lib/downloads.sh) takes them for
 # the sign that the rest is there.
 mkdir -p "$prefix/licenses"
 cp "$freeglut/COPYING" "$prefix/licenses/freeglut.txt"
