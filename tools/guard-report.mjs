@@ -85,11 +85,7 @@ function ctestRows(argument) {
 
 function print(title, rows) {
   console.log(`\n${title}`);
-  console.log(
-    `${'limit'.padEnd(64)} ${'seen'.padStart(5)} ${'slowest s'.padStart(10)} ${'limit s'.padStart(8)} ${
-      'ratio'.padStart(7)
-    }`,
-  );
+  console.log(`${'limit'.padEnd(64)} ${'seen'.padStart(5)} ${'slowest s'.padStart(10)} ${'limit s'.padStart(8)} ${'ratio'.padStart(7)}`);
   let short = 0;
   for (const [name, row] of [...rows].sort((a, b) => a[1].limit / a[1].slowest - b[1].limit / b[1].slowest)) {
     const ratio = row.limit / Math.max(row.slowest, 0.001);

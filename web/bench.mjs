@@ -103,8 +103,9 @@ import zlib from 'node:zlib';
 
 import { startDisplay } from '../tests/web/engines/shared.mjs';
 import { hangGuards } from '../tests/web/hang-guards.mjs';
-import { engines, openPage, pageDir, root, spinState, startServer, waitForAnimationFrames, waitForFrames,
-  withFirstInHead } from '../tests/web/harness.mjs';
+import {
+  engines, openPage, pageDir, root, spinState, startServer, waitForAnimationFrames, waitForFrames, withFirstInHead,
+} from '../tests/web/harness.mjs';
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -140,7 +141,7 @@ if (!before && (wanted.includes('lab') || wanted.includes('transfer'))) {
     'the page with the lab is measured alone.\n');
 }
 
-const ticksPerSecond = 100; // USER_HZ, the unit of /proc/PID/stat's times on Linux
+const ticksPerSecond = 100;  // USER_HZ, the unit of /proc/PID/stat's times on Linux
 const desktopFrames = 2000;
 const warmupFrames = 100;
 
@@ -210,7 +211,7 @@ function rasteriser(threadName) {
 function cpuSeconds(statFile) {
   const stat = fs.readFileSync(statFile, 'utf8');
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return (Number(fields[11]) + Number(fields[12])) / ticksPerSecond; // utime, stime
+  return (Number(fields[11]) + Number(fields[12])) / ticksPerSecond;  // utime, stime
 }
 
 // User plus system CPU seconds of every process this script started, by
@@ -218,9 +219,7 @@ function cpuSeconds(statFile) {
 // ("gpu-process: SwiftShader").
 function cpuByKind() {
   const byKind = {};
-  const add = (kind, value) => {
-    byKind[kind] = (byKind[kind] ?? 0) + value;
-  };
+  const add = (kind, value) => { byKind[kind] = (byKind[kind] ?? 0) + value; };
   for (const pid of descendants(process.pid)) {
     try {
       const kind = processKind(pid);
@@ -247,9 +246,8 @@ const sum = (values) => values.reduce((total, v) => total + v, 0);
 // process that started in between counted from nothing; the browser's total
 // leaves Xvfb out.
 function cpuPerFrame(before, after, frames) {
-  const perKind = Object.fromEntries(
-    Object.keys(after).map((kind) => [kind, (after[kind] - (before[kind] ?? 0)) * 1000 / frames]),
-  );
+  const perKind = Object.fromEntries(Object.keys(after).map((kind) =>
+    [kind, (after[kind] - (before[kind] ?? 0)) * 1000 / frames]));
   const { Xvfb: xvfbMs = 0, ...browser } = perKind;
   return { cpuMs: sum(Object.values(browser)), xvfbMs, perKind: browser };
 }
@@ -451,8 +449,7 @@ async function measureLabPage(server, name, which) {
         changed.push(await page.evaluate(applyOnce, i));
       }
       await page.evaluate(applyOnce, 0);
-      const medians = (list) => ({ applyMs: median(list.map((r) => r.applyMs)),
-        drawnMs: median(list.map((r) => r.drawnMs)) });
+      const medians = (list) => ({ applyMs: median(list.map((r) => r.applyMs)), drawnMs: median(list.map((r) => r.drawnMs)) });
       Object.assign(result, { shipped: medians(shipped), changed: medians(changed), applyRuns: { shipped, changed } });
     }
     return result;
@@ -477,20 +474,15 @@ const inspectorViews = [
 // compiled by the driver and in use.
 const viewWarmupFrames = 30;
 
-const inspectorShown = () =>
-  typeof Module !== 'undefined' && Module.calledRun &&
+const inspectorShown = () => typeof Module !== 'undefined' && Module.calledRun &&
   !document.getElementById('inspector').hidden;
 
 // In the page: `view` set through the inspector's controls, as a student
 // sets it.
 function setView(view) {
   const show = document.getElementById('show');
-  const option = view.show ?
-    [...show.options].find((o) =>
-      o.textContent.startsWith(`${view.show.label} (`) &&
-      o.parentElement.label === view.show.group
-    ) :
-    show.options[0];
+  const option = view.show ? [...show.options].find((o) => o.textContent.startsWith(`${view.show.label} (`) &&
+    o.parentElement.label === view.show.group) : show.options[0];
   if (!option)
     throw new Error(`"Show" has no ${view.show.label} in ${view.show.group}`);
   if (show.value !== option.value) {
@@ -504,10 +496,8 @@ function setView(view) {
   if (view.pin) {
     const canvas = document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
-    canvas.dispatchEvent(
-      new MouseEvent('click', { bubbles: true, clientX: box.left + view.pin.x + 0.5,
-        clientY: box.top + view.pin.y + 0.5 }),
-    );
+    canvas.dispatchEvent(new MouseEvent('click',
+      { bubbles: true, clientX: box.left + view.pin.x + 0.5, clientY: box.top + view.pin.y + 0.5 }));
   }
 }
 
@@ -542,9 +532,7 @@ function probeAnswer({ x, y }) {
   const frames = () => Module._webFramesDrawn();
   const drawn = frames();
   const t0 = performance.now();
-  canvas.dispatchEvent(
-    new MouseEvent('click', { bubbles: true, clientX: box.left + x + 0.5, clientY: box.top + y + 0.5 }),
-  );
+  canvas.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + x + 0.5, clientY: box.top + y + 0.5 }));
   const answer = () => ({ ms: performance.now() - t0, frames: frames() - drawn, where: where.textContent });
   if (listed())
     return answer();
@@ -648,12 +636,9 @@ async function measureInspector(server, name, options, rep, answering) {
       const run = await measureView(view);
       pictures.push(await measureView(picture));
       const [p, q] = pictures.slice(-2);
-      views[view.key] = { ...run, fpsRatio: run.fps * 2 / (p.fps + q.fps),
-        cpuRatio: run.cpuMs * 2 / (p.cpuMs + q.cpuMs) };
+      views[view.key] = { ...run, fpsRatio: run.fps * 2 / (p.fps + q.fps), cpuRatio: run.cpuMs * 2 / (p.cpuMs + q.cpuMs) };
     }
-    const again = pictures.slice(1).map((r, i) => ({ fps: r.fps / pictures[i].fps,
-      cpuMs: r.cpuMs / pictures[i].cpuMs })
-    );
+    const again = pictures.slice(1).map((r, i) => ({ fps: r.fps / pictures[i].fps, cpuMs: r.cpuMs / pictures[i].cpuMs }));
     views.picture = { ...medianRun(pictures), fpsRatio: 1, cpuRatio: 1, runs: pictures, again };
     return { views, ...(answering ? await probeAnswers(page) : {}) };
   } finally {
@@ -666,14 +651,8 @@ async function measureDesktop() {
   try {
     const cpu0 = cpuByKind();
     const output = execFileSync(path.join(desktopDir, 'bench/frame-bench'), [
-      '--preload',
-      path.join(desktopDir, 'bench/libframecounter.so'),
-      '--reps',
-      '1',
-      '--frames',
-      String(warmupFrames + desktopFrames),
-      '--warmup',
-      String(warmupFrames),
+      '--preload', path.join(desktopDir, 'bench/libframecounter.so'), '--reps', '1',
+      '--frames', String(warmupFrames + desktopFrames), '--warmup', String(warmupFrames),
       `viewer=${path.join(desktopDir, 'emboss-cube')}`,
     ], { cwd: desktopDir, encoding: 'utf8', env: { ...process.env, DISPLAY: display.name } });
     const { xvfbMs } = cpuPerFrame(cpu0, cpuByKind(), warmupFrames + desktopFrames);
@@ -688,8 +667,7 @@ async function measureDesktop() {
 const withLabName = (name) => `${engineNames[name]}: the page with the lab`;
 const beforeLabName = (name) => `${engineNames[name]}: the page before the lab`;
 const comparedName = (name) => `${engineNames[name]}: the page compared`;
-const inspectorName = (name, limit) =>
-  `${engineNames[name]}: the inspector, ${limit ? 'frame-rate limit off' : 'at its pace'}`;
+const inspectorName = (name, limit) => `${engineNames[name]}: the inspector, ${limit ? 'frame-rate limit off' : 'at its pace'}`;
 
 // What one repetition measures, in order: for the frames part, each
 // engine's page at its pace, with its limit off where it has one, and the
@@ -738,9 +716,8 @@ async function measurements(server) {
 
 const median = (values) => [...values].sort((p, q) => p - q)[Math.floor(values.length / 2)];
 
-const byCpu = (perKind) =>
-  Object.entries(perKind).filter(([, ms]) => ms >= 0.005).sort(([, p], [, q]) => q - p)
-    .map(([kind, ms]) => `${kind} ${ms.toFixed(2)}`).join(', ');
+const byCpu = (perKind) => Object.entries(perKind).filter(([, ms]) => ms >= 0.005).sort(([, p], [, q]) => q - p)
+  .map(([kind, ms]) => `${kind} ${ms.toFixed(2)}`).join(', ');
 
 const ms = (value) => (value === null || value === undefined || Number.isNaN(value) ? '–' : value.toFixed(0));
 const fixed = (value, digits) => (value === undefined || Number.isNaN(value) ? '–' : value.toFixed(digits));
@@ -759,17 +736,13 @@ function printRepetition(rep, results, partOf) {
         `${r.cpuMs.toFixed(2)} CPU ms/frame (${r.cpuRatio.toFixed(2)} x)${split}; Xvfb ${r.xvfbMs.toFixed(2)}`);
       continue;
     }
-    const shown = r.labShown !== null ?
-      `, lab.js asked for ${ms(r.labAsked)} ms, arrived ${ms(r.labArrived)} ms, ` +
-      `lab shown ${ms(r.labShown)} ms` :
-      '';
+    const shown = r.labShown !== null ? `, lab.js asked for ${ms(r.labAsked)} ms, arrived ${ms(r.labArrived)} ms, ` +
+      `lab shown ${ms(r.labShown)} ms` : '';
     console.log(`  ${name}: first frame ${ms(r.firstFrame)} ms${shown} from navigation; ` +
       `${r.fps.toFixed(1)} frames/s, ${r.cpuMs.toFixed(2)} CPU ms/frame${split}; Xvfb ${r.xvfbMs.toFixed(2)}`);
     if (r.applyRuns) {
       const runs = (list) => list.map((a) => `${a.applyMs.toFixed(1)}/${a.drawnMs.toFixed(0)}`).join(' ');
-      console.log(
-        `    Apply/drawn, ms: shipped pair ${runs(r.applyRuns.shipped)}; a comment added ${runs(r.applyRuns.changed)}`,
-      );
+      console.log(`    Apply/drawn, ms: shipped pair ${runs(r.applyRuns.shipped)}; a comment added ${runs(r.applyRuns.changed)}`);
     }
   }
 }
@@ -782,9 +755,7 @@ function printInspectorRepetition(name, r) {
   const picture = r.views.picture;
   const runs = (key, digits) => picture.runs.map((p) => p[key].toFixed(digits)).join(' ');
   console.log(`    the picture, each run: ${runs('fps', 1)} frames/s, ${runs('cpuMs', 2)} CPU ms/frame; ` +
-    `median ${picture.fps.toFixed(1)} and ${picture.cpuMs.toFixed(2)}; ${byCpu(picture.perKind)}; Xvfb ${
-      picture.xvfbMs.toFixed(2)
-    }`);
+    `median ${picture.fps.toFixed(1)} and ${picture.cpuMs.toFixed(2)}; ${byCpu(picture.perKind)}; Xvfb ${picture.xvfbMs.toFixed(2)}`);
   for (const view of inspectorViews.slice(1)) {
     const v = r.views[view.key];
     const readings = view.pin ? `, ${v.readingsPerFrame.toFixed(2)} probe readings a frame` : '';
@@ -813,9 +784,7 @@ function printFramesSummary(results) {
   for (const [name, list] of results) {
     const kinds = new Set(list.flatMap((r) => Object.keys(r.perKind)));
     if (kinds.size > 0) {
-      const medians = Object.fromEntries(
-        [...kinds].map((kind) => [kind, median(list.map((r) => r.perKind[kind] ?? 0))]),
-      );
+      const medians = Object.fromEntries([...kinds].map((kind) => [kind, median(list.map((r) => r.perKind[kind] ?? 0))]));
       console.log(`| ${name} | ${byCpu(medians)} |`);
     }
   }
@@ -827,11 +796,9 @@ function printLabSummary(results) {
   const of = (name) => results.get(name) ?? [];
   const med = (list, pick) => (list.length > 0 ? median(list.map(pick)) : NaN);
   const ratio = (withLab, beforeLab, pick) => (beforeLab.length > 0
-    ? median(withLab.map((r, i) => pick(r) / pick(beforeLab[i]))) :
-    NaN);
+    ? median(withLab.map((r, i) => pick(r) / pick(beforeLab[i]))) : NaN);
   const difference = (withLab, beforeLab, pick) => (beforeLab.length > 0
-    ? median(withLab.map((r, i) => pick(r) - pick(beforeLab[i]))) :
-    NaN);
+    ? median(withLab.map((r, i) => pick(r) - pick(beforeLab[i]))) : NaN);
 
   console.log('\n| from navigation, ms | first frame, before the lab | first frame, with the lab | ' +
     'with − before | lab.js asked for | lab.js arrived | lab shown |');
@@ -849,8 +816,7 @@ function printLabSummary(results) {
   const applyFigures = [(r) => r.shipped.applyMs, (r) => r.shipped.drawnMs, (r) => r.changed.applyMs,
     (r) => r.changed.drawnMs];
   const withRange = (values, digits) => (values.length > 0
-    ? `${fixed(median(values), digits)} (${fixed(Math.min(...values), digits)}–${fixed(Math.max(...values), digits)})` :
-    '–');
+    ? `${fixed(median(values), digits)} (${fixed(Math.min(...values), digits)}–${fixed(Math.max(...values), digits)})` : '–');
   console.log(`\n| Apply, ms (median of ${applies} a page, then of the ${reps} pages, and their range) | ` +
     'shipped pair: Apply | to its frame drawn | a comment added: Apply | to its frame drawn |');
   console.log('|---|---:|---:|---:|---:|');
@@ -884,12 +850,8 @@ function printLabSummary(results) {
     for (const list of [of(withLabName(name)), of(beforeLabName(name))]) {
       const kinds = new Set(list.flatMap((r) => Object.keys(r.perKind)));
       if (kinds.size > 0) {
-        const medians = Object.fromEntries(
-          [...kinds].map((kind) => [kind, median(list.map((r) => r.perKind[kind] ?? 0))]),
-        );
-        console.log(
-          `| ${list === of(withLabName(name)) ? withLabName(name) : beforeLabName(name)} | ${byCpu(medians)} |`,
-        );
+        const medians = Object.fromEntries([...kinds].map((kind) => [kind, median(list.map((r) => r.perKind[kind] ?? 0))]));
+        console.log(`| ${list === of(withLabName(name)) ? withLabName(name) : beforeLabName(name)} | ${byCpu(medians)} |`);
       }
     }
   }
@@ -901,11 +863,8 @@ function printLabSummary(results) {
     for (const label of [withLabName(name), beforeLabName(name), comparedName(name)]) {
       const view = of(label)[0]?.view;
       if (view) {
-        const lab = view.labBeside === null ?
-          '' :
-          `, lab ${view.labBeside ? 'beside' : 'not beside'} the canvas, first editor ${
-            view.editorInView ? 'in' : 'out of'
-          } view`;
+        const lab = view.labBeside === null ? '' :
+          `, lab ${view.labBeside ? 'beside' : 'not beside'} the canvas, first editor ${view.editorInView ? 'in' : 'out of'} view`;
         console.log(`${label}: window ${view.width} × ${view.height}${lab}; fetched ${view.fetched.join(', ')}`);
       }
     }
@@ -928,9 +887,7 @@ function printInspectorSummary(results) {
       const cells = inspectorViews.map((view) => {
         const values = list.map((r) => r.views[view.key][key]);
         if (view.key === 'picture')
-          return `${median(values).toFixed(digits)} (again: ${
-            range(list.flatMap((r) => r.views.picture.again.map((a) => a[key])), 3)
-          })`;
+          return `${median(values).toFixed(digits)} (again: ${range(list.flatMap((r) => r.views.picture.again.map((a) => a[key])), 3)})`;
         const ratios = list.map((r) => r.views[view.key][ratioKey]);
         return `${median(values).toFixed(digits)} (${median(ratios).toFixed(3)}, ${range(ratios, 3)})`;
       });
@@ -942,9 +899,8 @@ function printInspectorSummary(results) {
   for (const [name, list] of results) {
     for (const view of inspectorViews) {
       const kinds = new Set(list.flatMap((r) => Object.keys(r.views[view.key].perKind)));
-      const medians = Object.fromEntries(
-        [...kinds].map((kind) => [kind, median(list.map((r) => r.views[view.key].perKind[kind] ?? 0))]),
-      );
+      const medians = Object.fromEntries([...kinds].map((kind) =>
+        [kind, median(list.map((r) => r.views[view.key].perKind[kind] ?? 0))]));
       console.log(`| ${name}, ${view.name} | ${byCpu(medians)} |`);
     }
   }
@@ -952,7 +908,7 @@ function printInspectorSummary(results) {
   console.log(`\nprobe pinned: ${probed.map((n) => n.toFixed(2)).join(', ')} readings a frame (median, by row)`);
 
   console.log(`\n| probe's answer, ms: click to the values listed (${clicks} clicks a page; ` +
-    "median of the pages' medians, range of all clicks; program frames drawn in between, median) | " +
+    'median of the pages\' medians, range of all clicks; program frames drawn in between, median) | ' +
     'first click after a new pair | turning | frames | paused | frames |');
   console.log('|---|---:|---:|---:|---:|---:|');
   for (const [name, list] of results) {
@@ -995,8 +951,8 @@ async function fetchedBy(dir) {
     try {
       const { page } = await openPage(browser, server.url, standInsOf(dir));
       await waitForFrames(page, warmupFrames, hangGuards.benchWarmUp);
-      await page.waitForFunction(() => [...document.querySelectorAll('#lab, #inspector')].every((e) => !e.hidden), null,
-        { guard: hangGuards.labShown });
+      await page.waitForFunction(() => [...document.querySelectorAll('#lab, #inspector')].every((e) => !e.hidden),
+        null, { guard: hangGuards.labShown });
       await waitForAnimationFrames(page, 30);
       return (await page.evaluate(layout)).fetched;
     } finally {
@@ -1021,9 +977,7 @@ async function transferOf(dir) {
   const loaded = fetched.filter((name) => name in files);
   return {
     loaded: new Map(loaded.map((name) => [name, sizes(name)])),
-    unasked: new Map(
-      Object.keys(files).filter((name) => !loaded.includes(name)).sort().map((name) => [name, sizes(name)]),
-    ),
+    unasked: new Map(Object.keys(files).filter((name) => !loaded.includes(name)).sort().map((name) => [name, sizes(name)])),
     absent: fetched.filter((name) => !(name in files)),
   };
 }
@@ -1033,11 +987,9 @@ async function printTransfer() {
   const withLab = await transferOf(publishedDir);
   const beforeLab = before ? await transferOf(before) : { loaded: new Map(), unasked: new Map(), absent: [] };
   const kb = (bytes) => (bytes === undefined || Number.isNaN(bytes) ? '–' : (bytes / 1000).toFixed(1));
-  console.log(
-    `\nthe page's transfer in KB of 1000 bytes, every file it asked for in ${engineNames[chosenEngines[0]]} ` +
-      `until its lab and inspector were shown, as it is and gzipped at level 9 by node's zlib ` +
-      `and by gzip(1): ${publishedDir}${before ? ` beside ${before}` : ''}\n`,
-  );
+  console.log(`\nthe page's transfer in KB of 1000 bytes, every file it asked for in ${engineNames[chosenEngines[0]]} ` +
+    `until its lab and inspector were shown, as it is and gzipped at level 9 by node's zlib ` +
+    `and by gzip(1): ${publishedDir}${before ? ` beside ${before}` : ''}\n`);
   console.log('| file | with the lab | node zlib -9 | gzip -9 | before the lab | node zlib -9 | gzip -9 |');
   console.log('|---|---:|---:|---:|---:|---:|---:|');
   const keys = ['bytes', 'zlib', 'gzip'];
@@ -1045,8 +997,7 @@ async function printTransfer() {
   for (const name of new Set([...withLab.loaded.keys(), ...beforeLab.loaded.keys()]))
     console.log(`| ${name} | ${cells(withLab.loaded.get(name))} | ${cells(beforeLab.loaded.get(name))} |`);
   const total = (map) => (map.size > 0
-    ? Object.fromEntries(keys.map((key) => [key, sum([...map.values()].map((file) => file[key]))])) :
-    undefined);
+    ? Object.fromEntries(keys.map((key) => [key, sum([...map.values()].map((file) => file[key]))])) : undefined);
   console.log(`| all it loads | ${cells(total(withLab.loaded))} | ${cells(total(beforeLab.loaded))} |`);
   for (const [label, page] of [['with the lab', withLab], ['before the lab', beforeLab]]) {
     const unasked = [...page.unasked].map(([name, file]) => `${name} (${cells(file).replaceAll(' | ', ', ')})`);
@@ -1078,8 +1029,7 @@ if (wanted.some((part) => part !== 'transfer')) {
       const desktop = added.get(desktopName);
       for (const [name, r] of added) {
         const ratios = desktop && partOf.get(name) === 'frames'
-          ? { fpsRatio: r.fps / desktop.fps, cpuRatio: r.cpuMs / desktop.cpuMs } :
-          {};
+          ? { fpsRatio: r.fps / desktop.fps, cpuRatio: r.cpuMs / desktop.cpuMs } : {};
         results.get(name).push({ ...r, ...ratios });
       }
       printRepetition(rep, results, partOf);

@@ -2,12 +2,12 @@
 // line numbers, undo and search (CodeMirror's basic set-up), Ctrl+Enter
 // (Cmd+Enter on a Mac) to apply, and marks on the lines a driver's log
 // names.
+import { basicSetup } from 'codemirror';
 import { StreamLanguage } from '@codemirror/language';
 import { shader } from '@codemirror/legacy-modes/mode/clike';
 import { forEachDiagnostic, setDiagnostics } from '@codemirror/lint';
 import { EditorState, Prec } from '@codemirror/state';
 import { EditorView, keymap } from '@codemirror/view';
-import { basicSetup } from 'codemirror';
 
 // `name` is the file's name, which is also the text area's accessible name;
 // onRefused(line) hears of a change refused as larger than `maxLength`

@@ -30,19 +30,18 @@ const startScale = (value) => (value.components === 1 ? 0.125 : 1);
 const scaleLimits = [1 / 1024, 1024];
 
 let program = null;
-let pair = null; // the pair in use
+let pair = null;          // the pair in use
 let analysis = { values: [], left: [], problem: null };
-let chosen = null; // { stage, label } of the value shown, or null for the picture
-let scale = 1; // from startScale, whenever a value is chosen
-let pin = null; // { x, y } in canvas pixels from the top left, or null
-let probeReady = false; // the probe's copy of the pair in use is built
+let chosen = null;        // { stage, label } of the value shown, or null for the picture
+let scale = 1;            // from startScale, whenever a value is chosen
+let pin = null;           // { x, y } in canvas pixels from the top left, or null
+let probeReady = false;   // the probe's copy of the pair in use is built
 
 function say(line) {
   $('show-status').textContent = line;
 }
 
-const valueText = (value) =>
-  `${value.label} (${value.type}${value.declaredType !== value.type ? `, a column of ${value.declaredType}` : ''})`;
+const valueText = (value) => `${value.label} (${value.type}${value.declaredType !== value.type ? `, a column of ${value.declaredType}` : ''})`;
 const sameValue = (value, other) => other && value.stage === other.stage && value.label === other.label;
 
 function option(value, index, duplicated) {
@@ -90,18 +89,12 @@ function showLegend(value) {
   const ends = [-scale, scale].map((v) => (v > 0 ? '+' : '') + formatNumber(v));
   $('legend-low').textContent = ends[0];
   $('legend-high').textContent = ends[1];
-  const numberBar = `linear-gradient(to right, ${rgb(paint.below)}, ${rgb([127.5, 127.5, 127.5])}, ${
-    rgb(paint.above)
-  })`;
+  const numberBar = `linear-gradient(to right, ${rgb(paint.below)}, ${rgb([127.5, 127.5, 127.5])}, ${rgb(paint.above)})`;
   $('legend-bar').style.background = value.components === 1 ? numberBar : 'linear-gradient(to right, black, white)';
   $('legend-what').textContent = value.components === 1
     ? `${value.label}: blue at ${ends[0]} or less, grey at 0, orange at ${ends[1]} or more.`
-    : `${value.label}: x as red, y as green${
-      value.components > 2 ? ', z as blue' : ' (blue stays at half)'
-    }, each from none at ${ends[0]} or less to full at ${ends[1]} or more${
-      value.components > 3 ? '; w is not painted (the probe lists it)' : ''
-    }.`;
-  $('legend-nan').textContent = "Magenta: not a number, or infinite (where this browser's GPU can tell).";
+    : `${value.label}: x as red, y as green${value.components > 2 ? ', z as blue' : ' (blue stays at half)'}, each from none at ${ends[0]} or less to full at ${ends[1]} or more${value.components > 3 ? '; w is not painted (the probe lists it)' : ''}.`;
+  $('legend-nan').textContent = 'Magenta: not a number, or infinite (where this browser\'s GPU can tell).';
 }
 
 function showChosen() {
@@ -119,9 +112,7 @@ function showChosen() {
   } else if (result.outcome !== 'built') {
     chosen = null;
     $('show').value = '';
-    say(
-      `${value.label} cannot be shown: the page's copy of the pair that paints it did not build (${result.line}). The picture is shown.`,
-    );
+    say(`${value.label} cannot be shown: the page's copy of the pair that paints it did not build (${result.line}). The picture is shown.`);
   }
 }
 
@@ -132,11 +123,9 @@ function buildProbe() {
   const result = program.probeValues(probePair(pair, analysis), analysis.values.length);
   probeReady = result.outcome === 'built';
   if (result.outcome === 'no-floats')
-    $('probe-where').textContent =
-      'This browser cannot draw floating-point values, so the probe cannot read them back.';
+    $('probe-where').textContent = 'This browser cannot draw floating-point values, so the probe cannot read them back.';
   else if (result.outcome === 'failed')
-    $('probe-where').textContent =
-      `The page's copy of the pair that computes every value did not build (${result.line}); the probe has no values.`;
+    $('probe-where').textContent = `The page's copy of the pair that computes every value did not build (${result.line}); the probe has no values.`;
 }
 
 // The pair in use is new (applied, or back after a lost context), or the
@@ -219,8 +208,7 @@ function componentText(value, v) {
 
 function pinAt(pixel) {
   readNewPair();
-  pin = pixel &&
-    { x: Math.min(399, Math.max(0, Math.floor(pixel.x))), y: Math.min(399, Math.max(0, Math.floor(pixel.y))) };
+  pin = pixel && { x: Math.min(399, Math.max(0, Math.floor(pixel.x))), y: Math.min(399, Math.max(0, Math.floor(pixel.y))) };
   program.pinProbe(pin);
   $('probe-mark').hidden = !pin;
   if (pin) {
@@ -238,8 +226,7 @@ let lastTaken = -1;
 function showReading() {
   const list = $('probe-values');
   if (!pin) {
-    $('probe-where').textContent =
-      'Click the cube to pin a probe there; with the canvas focused, the arrow keys move it a pixel.';
+    $('probe-where').textContent = 'Click the cube to pin a probe there; with the canvas focused, the arrow keys move it a pixel.';
     list.replaceChildren();
     return;
   }
@@ -259,9 +246,7 @@ function showReading() {
   list.replaceChildren(...analysis.values.map((value, k) => {
     const item = document.createElement('li');
     const components = reading.values[k].slice(0, value.components).map((v) => componentText(value, v));
-    item.textContent = `${value.label} (${stageFiles[value.stage]}) = ${
-      components.length > 1 ? `(${components.join(', ')})` : components[0]
-    }`;
+    item.textContent = `${value.label} (${stageFiles[value.stage]}) = ${components.length > 1 ? `(${components.join(', ')})` : components[0]}`;
     return item;
   }));
 }
@@ -314,9 +299,7 @@ function showFigures(now) {
   const drawn = frames - rate.frames;
   $('figures').textContent = paused || drawn === 0
     ? 'Paused: no frames drawn.'
-    : `${(drawn * 1000 / (now - rate.time)).toFixed(1)} frames per second, ${
-      ((now - rate.time) / drawn).toFixed(1)
-    } ms per frame.`;
+    : `${(drawn * 1000 / (now - rate.time)).toFixed(1)} frames per second, ${((now - rate.time) / drawn).toFixed(1)} ms per frame.`;
   rate.frames = frames;
   rate.time = now;
 }

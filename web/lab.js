@@ -105,7 +105,7 @@ function showLink(address) {
 
 async function copyLink() {
   if (!lab.link) {
-    say(lab.linkProblem ?? "The shipped pair is in use: the page's own address opens it.");
+    say(lab.linkProblem ?? 'The shipped pair is in use: the page\'s own address opens it.');
     return;
   }
   try {
@@ -120,11 +120,7 @@ async function copyLink() {
 async function applyImageFile(unit, file) {
   const name = program.imageFiles[unit];
   if (file.size > maxImageBytes) {
-    say(
-      `${file.name} is ${sizeText(file.size)}; the page takes an image of up to ${
-        sizeText(maxImageBytes - 1024)
-      }. ${name} stays as it was.`,
-    );
+    say(`${file.name} is ${sizeText(file.size)}; the page takes an image of up to ${sizeText(maxImageBytes - 1024)}. ${name} stays as it was.`);
     return;
   }
   const result = lab.applyImage(unit, new Uint8Array(await file.arrayBuffer()));
@@ -200,11 +196,11 @@ function listen() {
   lab.events.addEventListener('paused', showPaused);
   lab.events.addEventListener('applied', (event) => present(event.detail));
   lab.events.addEventListener('link', (event) => showLink(event.detail));
-  lab.events.addEventListener('pair-in-use',
-    (event) => pairChanged(program.pairInUse(), { now: event.detail === 'restored' }));
+  lab.events.addEventListener('pair-in-use', (event) =>
+    pairChanged(program.pairInUse(), { now: event.detail === 'restored' }));
   lab.events.addEventListener('restored', () => pairChanged(program.pairInUse(), { now: true }));
-  lab.events.addEventListener('restored-last-drawn',
-    () => say('The WebGL context was lost before the new pair drew a frame; the cube is back on the pair before it.'));
+  lab.events.addEventListener('restored-last-drawn', () =>
+    say('The WebGL context was lost before the new pair drew a frame; the cube is back on the pair before it.'));
 }
 
 function start() {

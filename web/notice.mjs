@@ -9,7 +9,7 @@
 //   node notice.mjs OUTPUT METAFILE BASE [NAME=FILE...]
 //
 // BASE: the folder esbuild ran in, which the metafile's paths are relative to.
-import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -62,7 +62,7 @@ export function noticeText(parts) {
   const heading = 'The page beside this file has these libraries built into it: the program\n' +
     '(emboss-cube.js, emboss-cube.wasm) carries the run-time and C library of the\n' +
     'compiler that built it, and the scripts carry the packages of the editors and\n' +
-    "of the inspector's GLSL parser. Their licences ask for their notices to travel\n" +
+    'of the inspector\'s GLSL parser. Their licences ask for their notices to travel\n' +
     'with them; here they are, each in full.\n';
   return heading + parts.map(({ name, file }) => `\n\n==== ${name} ====\n\n${readFileSync(file, 'utf8')}`).join('');
 }

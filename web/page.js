@@ -38,7 +38,7 @@ const lab = {
 window.emboss = lab;
 
 const kept = { editors: null, inUse: null };
-let pendingPair = null; // applied while the context was gone
+let pendingPair = null;  // applied while the context was gone
 
 const sameAs = (a, b) => a.vert === b.vert && a.frag === b.frag;
 const isShipped = (pair) => sameAs(pair, lab.shipped);

@@ -125,19 +125,11 @@ function readStage(stage, text) {
   // "emboss_mapping.frag line 12" and what is wrong there.
   const say = (offset, words) => `${file} line ${lineAt(lines, offset)}${words}, so only the picture can be shown.`;
   if (screened.codeCharacters > maxCodeCharacters)
-    return {
-      problem:
-        `${file} has ${screened.codeCharacters} characters of code besides its comments; the page's GLSL reader reads up to ${maxCodeCharacters}, so only the picture can be shown.`,
-    };
+    return { problem: `${file} has ${screened.codeCharacters} characters of code besides its comments; the page's GLSL reader reads up to ${maxCodeCharacters}, so only the picture can be shown.` };
   if (screened.unfollowed)
-    return {
-      problem: say(screened.unfollowed.offset,
-        ` uses #${screened.unfollowed.name}, which the page's GLSL reader does not follow`),
-    };
+    return { problem: say(screened.unfollowed.offset, ` uses #${screened.unfollowed.name}, which the page's GLSL reader does not follow`) };
   if (screened.strayHash !== null)
-    return {
-      problem: say(screened.strayHash, ": a # that starts no directive: the page's GLSL reader cannot read this line"),
-    };
+    return { problem: say(screened.strayHash, ": a # that starts no directive: the page's GLSL reader cannot read this line") };
   if (screened.codeCharacters === 0)
     return { problem: `${file} holds no code, so only the picture can be shown.` };
 
@@ -269,9 +261,7 @@ function identifiersOf(ast) {
 
 // A function's entry holds one entry per overload.
 function firstOffset(entry) {
-  const nodes = entry.references
-    ? [entry.declaration, ...entry.references]
-    : Object.values(entry).flatMap((overload) => [overload.declaration, ...overload.references]);
+  const nodes = entry.references ? [entry.declaration, ...entry.references] : Object.values(entry).flatMap((overload) => [overload.declaration, ...overload.references]);
   const offsets = nodes.map((node) => node?.location?.start.offset).filter((offset) => offset !== undefined);
   return offsets.length ? Math.min(...offsets) : 0;
 }
@@ -279,9 +269,7 @@ function firstOffset(entry) {
 function reservedNameProblem(reading) {
   for (const name of Object.values(uniformNames))
     if (reading.identifiers.has(name))
-      return `${stages[reading.stage].file} line ${
-        lineAt(reading.lines, reading.identifiers.get(name))
-      } uses the name ${name}, which the page keeps for its own uniform, so only the picture can be shown.`;
+      return `${stages[reading.stage].file} line ${lineAt(reading.lines, reading.identifiers.get(name))} uses the name ${name}, which the page keeps for its own uniform, so only the picture can be shown.`;
   return null;
 }
 
@@ -318,8 +306,7 @@ function walkStatement(node, walk) {
     case 'declaration_statement':
       // The whole body of an if or a loop, with no braces: its scope ends
       // with it, and there is no block end to capture it at.
-      return inOwnScope(walk,
-        () => declare(node.declaration, walk, 'declared as the whole body of an if or a loop, without braces'));
+      return inOwnScope(walk, () => declare(node.declaration, walk, 'declared as the whole body of an if or a loop, without braces'));
     case 'if_statement':
       walkStatement(node.body, walk);
       return node.else?.forEach((branch) => walkStatement(branch, walk));
@@ -394,14 +381,8 @@ function addLocal(walk, identifier, type, reason) {
   const depth = walk.chain.length - 1;
   const scope = walk.chain[depth];
   const local = {
-    stage: walk.stage,
-    origin: 'local',
-    name: identifier.identifier,
-    type,
-    line: lineAt(walk.lines, identifier.location.start.offset),
-    scope,
-    depth,
-    reason,
+    stage: walk.stage, origin: 'local', name: identifier.identifier, type,
+    line: lineAt(walk.lines, identifier.location.start.offset), scope, depth, reason,
   };
   scope.declared.push(local);
   walk.locals.push(local);
@@ -424,18 +405,9 @@ function leave(node, walk, depth) {
 // Types
 
 const vectorTypes = {
-  float: 1,
-  vec2: 2,
-  vec3: 3,
-  vec4: 4,
-  int: 1,
-  ivec2: 2,
-  ivec3: 3,
-  ivec4: 4,
-  bool: 1,
-  bvec2: 2,
-  bvec3: 3,
-  bvec4: 4,
+  float: 1, vec2: 2, vec3: 3, vec4: 4,
+  int: 1, ivec2: 2, ivec3: 3, ivec4: 4,
+  bool: 1, bvec2: 2, bvec3: 3, bvec4: 4,
 };
 const matrixTypes = { mat2: 2, mat3: 3, mat4: 4 };
 
@@ -444,11 +416,7 @@ const matrixTypes = { mat2: 2, mat3: 3, mat4: 4 };
 function typeOf(specifiedType, declaratorQuantifier) {
   const specifier = specifiedType.specifier;
   const inner = specifier.specifier;
-  const base = inner.type === 'keyword'
-    ? inner.token
-    : inner.type === 'struct'
-    ? inner.typeName?.identifier ?? 'struct'
-    : inner.identifier;
+  const base = inner.type === 'keyword' ? inner.token : inner.type === 'struct' ? inner.typeName?.identifier ?? 'struct' : inner.identifier;
   const arrays = [...(specifier.quantifier ?? []), ...(declaratorQuantifier ?? [])];
   const name = base + arrays.map(() => '[]').join('');
   if (arrays.length)
@@ -469,15 +437,10 @@ function entriesOf(variable) {
   if (type.name in matrixTypes) {
     const size = matrixTypes[type.name];
     return Array.from({ length: size }, (_, column) => ({
-      ...variable,
-      label: `${variable.name}[${column}]`,
-      type: `vec${size}`,
-      declaredType: type.name,
-      components: size,
+      ...variable, label: `${variable.name}[${column}]`, type: `vec${size}`, declaredType: type.name, components: size,
     }));
   }
-  return [{ ...variable, label: variable.name, type: type.name, declaredType: type.name,
-    components: vectorTypes[type.name] }];
+  return [{ ...variable, label: variable.name, type: type.name, declaredType: type.name, components: vectorTypes[type.name] }];
 }
 
 // GLSL for a value's entry as a vec4: its components first, padded with
@@ -511,8 +474,7 @@ function listPair(pair, vert, frag) {
     offerOrLeave(local, localPlaces(local, vert));
   for (const variable of globalsOf(vert))
     offerOrLeave(variable, variable.origin === 'varying' ? vertexVaryingPlaces(variable, vert) : {});
-  return { pair: { vert: pair.vert, frag: pair.frag }, vert, frag, values, left, problem: null,
-    names: pageNames(vert, frag) };
+  return { pair: { vert: pair.vert, frag: pair.frag }, vert, frag, values, left, problem: null, names: pageNames(vert, frag) };
 }
 
 // The stage's varyings, and the other variables declared outside any
@@ -526,14 +488,11 @@ function globalsOf(reading) {
     const { specified_type: specifiedType, declarations } = node.declaration;
     const qualifiers = (specifiedType.qualifiers ?? []).map((qualifier) => qualifier.token);
     const isVarying = qualifiers.includes('varying');
-    if (!isVarying &&
-      qualifiers.some((token) => ['uniform', 'attribute', 'const', 'in', 'out', 'buffer', 'shared'].includes(token)))
+    if (!isVarying && qualifiers.some((token) => ['uniform', 'attribute', 'const', 'in', 'out', 'buffer', 'shared'].includes(token)))
       continue;
     for (const declarator of declarations)
       globals.push({
-        stage: reading.stage,
-        origin: isVarying ? 'varying' : 'global',
-        name: declarator.identifier.identifier,
+        stage: reading.stage, origin: isVarying ? 'varying' : 'global', name: declarator.identifier.identifier,
         type: typeOf(specifiedType, declarator.quantifier),
         line: lineAt(reading.lines, declarator.identifier.location.start.offset),
         reason: isVarying ? null : 'a variable outside main that is not a varying',
@@ -549,9 +508,7 @@ const mainEnd = (reading) => reading.main.body.rb.location.start.offset;
 // continue after it leaves its block early. In a loop, the last time round
 // wins.
 function localPlaces(local, reading) {
-  const exits = reading.exits.filter((exit) =>
-    exit.scopes[local.depth]?.declared.includes(local) && exit.leavesFrom <= local.depth
-  );
+  const exits = reading.exits.filter((exit) => exit.scopes[local.depth]?.declared.includes(local) && exit.leavesFrom <= local.depth);
   if (exits.some((exit) => isHiddenAt(exit, local.name, local.depth + 1)))
     return { reason: 'hidden by an inner local of the same name where its block is left early' };
   return { capturedAt: [local.scope.block?.rb.location.start.offset], exits };
@@ -587,11 +544,7 @@ function pageNames(vert, frag) {
   }
   const name = (word) => `inspector${word}${suffix}`;
   return {
-    value: name('Value'),
-    fromVertex: name('FromVertex'),
-    paint: name('Paint'),
-    level: name('Level'),
-    isBad: name('IsBad'),
+    value: name('Value'), fromVertex: name('FromVertex'), paint: name('Paint'), level: name('Level'), isBad: name('IsBad'),
     ...uniformNames,
   };
 }
@@ -686,8 +639,7 @@ function probeCopy(reading) {
   });
   // The fragment values come first in the listing: slots 0 to fragValues - 1.
   const fragValues = values.filter((value) => value.stage === 'frag').length;
-  setOutput(frag, reading.frag,
-    `${names.slot} >= 0 && ${names.slot} < ${fragValues} ? ${names.value} : ${names.fromVertex}`);
+  setOutput(frag, reading.frag, `${names.slot} >= 0 && ${names.slot} < ${fragValues} ? ${names.value} : ${names.fromVertex}`);
   return { vert: insertAll(reading.vert.text, vert), frag: insertAll(reading.frag.text, frag) };
 }
 
@@ -735,17 +687,13 @@ function paintFunction(names, components) {
   const isBad = `bool ${names.isBad}(float x) { return !(x == x) || abs(x) > ${glslFloat(paint.largest)}; }`;
   const towards = `clamp(x / ${names.scale}, -1.0, 1.0)`;
   const level = components === 1
-    ? `vec3 ${names.level}(float x) { float t = ${towards}; return mix(vec3(${glslFloat(paint.zero)}), t < 0.0 ? ${
-      colour(paint.below)
-    } : ${colour(paint.above)}, abs(t)); }`
+    ? `vec3 ${names.level}(float x) { float t = ${towards}; return mix(vec3(${glslFloat(paint.zero)}), t < 0.0 ? ${colour(paint.below)} : ${colour(paint.above)}, abs(t)); }`
     : `float ${names.level}(float x) { return ${glslFloat(paint.zero)} + ${glslFloat(paint.swing)} * ${towards}; }`;
   const shown = components === 1
     ? `${names.level}(v.x)`
     : `vec3(${names.level}(v.x), ${names.level}(v.y), ${names.level}(v.z))`;
   const anyBad = ['x', 'y', 'z', 'w'].map((c) => `${names.isBad}(v.${c})`).join(' || ');
-  const painted = `vec4 ${names.paint}(vec4 v) { if (${anyBad}) return vec4(${
-    colour(paint.notANumber)
-  }, 1.0); return vec4(${shown}, 1.0); }`;
+  const painted = `vec4 ${names.paint}(vec4 v) { if (${anyBad}) return vec4(${colour(paint.notANumber)}, 1.0); return vec4(${shown}, 1.0); }`;
   return [isBad, level, painted];
 }
 

@@ -41,8 +41,7 @@ function isPair(value) {
 export function loadStored() {
   try {
     const stored = JSON.parse(localStorage.getItem(storageKey));
-    return { editors: isPair(stored?.editors) ? stored.editors : null,
-      inUse: isPair(stored?.inUse) ? stored.inUse : null };
+    return { editors: isPair(stored?.editors) ? stored.editors : null, inUse: isPair(stored?.inUse) ? stored.inUse : null };
   } catch {
     return { editors: null, inUse: null };
   }
@@ -112,12 +111,9 @@ export async function pairFromAddress(fragment) {
     return {};
   const encoded = fragment.slice(linkPrefix.length);
   if (encoded.length > maxLinkLength)
-    return {
-      problem: `This link is ${sizeText(encoded.length)}, more than the page reads; the shipped pair is shown.`,
-    };
+    return { problem: `This link is ${sizeText(encoded.length)}, more than the page reads; the shipped pair is shown.` };
   try {
-    const json = await streamThrough(fromBase64Url(encoded), new DecompressionStream('deflate-raw'),
-      2 * maxStageBytes + 64);
+    const json = await streamThrough(fromBase64Url(encoded), new DecompressionStream('deflate-raw'), 2 * maxStageBytes + 64);
     const pair = json && JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(json));
     if (json && !isPairShaped(pair))
       return { problem: damaged };

@@ -20,9 +20,7 @@ const { values: options, positionals } = parseArgs({
 });
 const [output, degrees = '30'] = positionals;
 if (!output) {
-  console.error(
-    'usage: node web/screenshot.mjs OUTPUT.png [DEGREES] [--show NAME [--wider N]] [--probe X,Y] [--frames]',
-  );
+  console.error('usage: node web/screenshot.mjs OUTPUT.png [DEGREES] [--show NAME [--wider N]] [--probe X,Y] [--frames]');
   process.exit(2);
 }
 const server = await startServer();
@@ -52,9 +50,7 @@ try {
       const [x, y] = probe.split(',').map(Number);
       const canvas = document.getElementById('canvas');
       const box = canvas.getBoundingClientRect();
-      canvas.dispatchEvent(
-        new MouseEvent('click', { bubbles: true, clientX: box.left + x + 0.5, clientY: box.top + y + 0.5 }),
-      );
+      canvas.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + x + 0.5, clientY: box.top + y + 0.5 }));
     }
   }, { angle: Number(degrees), ...options });
   await page.waitForTimeout(200);

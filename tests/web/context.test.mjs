@@ -7,8 +7,10 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { hangGuards } from './hang-guards.mjs';
-import { angleAfter, engineName, frameAt, glError, openPage, pageLines, sharedBrowser, spinState,
-  waitForAnimationFrames, waitForFrames, waitForMoreFrames } from './harness.mjs';
+import {
+  angleAfter, engineName, frameAt, glError, openPage, pageLines, sharedBrowser, spinState, waitForAnimationFrames,
+  waitForFrames, waitForMoreFrames,
+} from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
 const shared = sharedBrowser();
@@ -81,18 +83,16 @@ test('a context that does not come back is reported in one line', async (t) => {
   if (!opened)
     return t.skip(`${engineName} offers no WEBGL_lose_context`);
   const { page, consoleMessages, pageErrors } = opened;
-  await page.waitForFunction(() => document.getElementById('output').textContent !== '', null, {
-    guard: hangGuards.lostContextReport,
-  });
+  await page.waitForFunction(() => document.getElementById('output').textContent !== '', null,
+    { guard: hangGuards.lostContextReport });
   // What could print the line again is the page's timer, set once at the
   // loss for reportWaitMs, if it were set again at the report, or a report
   // made every frame. A timer of as long, set in the page now, fires after
   // every timer the page set for no longer before it (a page's timers fire
   // in the order they end), and frames pass meanwhile: then a second line
   // would be there.
-  await page.waitForPromise((ms) => new Promise((resolve) => setTimeout(resolve, ms)), reportWaitMs, {
-    guard: hangGuards.pageTimer,
-  });
+  await page.waitForPromise((ms) => new Promise((resolve) => setTimeout(resolve, ms)), reportWaitMs,
+    { guard: hangGuards.pageTimer });
   await waitForAnimationFrames(page, 10);
   assert.deepEqual(await pageLines(page), ['Kontekst WebGL utracony; odśwież stronę']);
   assert.deepEqual(consoleMessages.filter((m) => m.type === 'error').map((m) => m.text), []);

@@ -37,16 +37,13 @@ test('the drawing buffer follows a change of density', async () => {
   const { page } = await openPage(shared.browser, shared.server.url);
   await waitForFrames(page, 1);
   for (const ratio of [1, 1.5, 2]) {
-    await page.evaluate((r) => {
-      window.devicePixelRatio = r;
-    }, ratio);
+    await page.evaluate((r) => { window.devicePixelRatio = r; }, ratio);
     const side = 400 * ratio;
-    await page.waitForFunction((n) => document.getElementById('canvas').width === n, side, {
-      guard: hangGuards.pageReacts,
-    });
+    await page.waitForFunction((n) => document.getElementById('canvas').width === n, side,
+      { guard: hangGuards.pageReacts });
     await waitForMoreFrames(page, 2);
-    assert.deepEqual(await canvasSize(page), { width: side, height: side, shownWidth: 400, shownHeight: 400, ratio },
-      `ratio ${ratio}`);
+    assert.deepEqual(await canvasSize(page),
+      { width: side, height: side, shownWidth: 400, shownHeight: 400, ratio }, `ratio ${ratio}`);
   }
   await page.close();
 });
@@ -55,8 +52,7 @@ test('the drawing buffer follows a change of density', async () => {
 // under its centre: on each face in view, n.l as the geometry gives it.
 test('at twice the density the probe reads the face under the canvas pixel clicked', async () => {
   const { page } = await openPage(shared.browser, shared.server.url);
-  await page.waitForFunction(() =>
-    typeof Module !== 'undefined' && Module.calledRun &&
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
     !document.getElementById('inspector').hidden, null, { guard: hangGuards.labShown });
   await frameAt(page, 45);
   for (const face of faces.filter((f) => /^(front|left|top)/.test(f.name))) {
@@ -65,11 +61,8 @@ test('at twice the density the probe reads the face under the canvas pixel click
       const canvas = document.getElementById('canvas');
       const box = canvas.getBoundingClientRect();
       canvas.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + x, clientY: box.top + y }));
-      const line = [...document.querySelectorAll('#probe li')].find((li) =>
-        li.textContent.startsWith('nl (emboss_mapping.frag)')
-      );
-      return { where: document.querySelector('#probe p').textContent,
-        value: line && Number(line.textContent.split(' = ')[1]) };
+      const line = [...document.querySelectorAll('#probe li')].find((li) => li.textContent.startsWith('nl (emboss_mapping.frag)'));
+      return { where: document.querySelector('#probe p').textContent, value: line && Number(line.textContent.split(' = ')[1]) };
     }, { x: Math.floor(p.x) + 0.5, y: Math.floor(p.y) + 0.5 });
     assert.match(nl.where, new RegExp(`on the ${face.name.replace(/[()+]/g, '\\$&')} face`));
     const expected = dot(rotateToEye(face.normal, 45), towardsLight);

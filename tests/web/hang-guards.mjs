@@ -124,9 +124,7 @@ function record(entry, start) {
 async function race(entry, promise, late) {
   const start = performance.now();
   let timer;
-  const timeUp = new Promise((resolve) => {
-    timer = setTimeout(resolve, milliseconds(entry));
-  }).then(late);
+  const timeUp = new Promise((resolve) => { timer = setTimeout(resolve, milliseconds(entry)); }).then(late);
   try {
     return await Promise.race([promise, timeUp]);
   } finally {
@@ -141,9 +139,7 @@ async function race(entry, promise, late) {
 // whatever it left running ends with its browser.
 export function guarded(hangGuard, work) {
   return race(hangGuard, Promise.resolve().then(() => work(milliseconds(hangGuard))), () => {
-    throw new Error(
-      `${hangGuard.name}: not over after ${hangGuard.seconds} s (a hang guard, tests/web/hang-guards.mjs)`,
-    );
+    throw new Error(`${hangGuard.name}: not over after ${hangGuard.seconds} s (a hang guard, tests/web/hang-guards.mjs)`);
   });
 }
 

@@ -136,8 +136,7 @@ export async function startServer() {
         'Cache-Control': 'no-store',
       });
       response.end(name === '/index.html' && engine.needsConsoleRecorder
-        ? withFirstInHead(data, `<script src="${consoleRecorderPath}"></script>`) :
-        data);
+        ? withFirstInHead(data, `<script src="${consoleRecorderPath}"></script>`) : data);
     };
     const standIn = files[name.slice(1)];
     if (standIn === null) {
@@ -219,7 +218,8 @@ function guardedPage(page) {
     title: command(page.title),
     keyboard: { press: command(page.keyboard.press) },
     close: command(page.close),
-    waitForFunction: (fn, arg, { guard }) => guarded(guard, (timeout) => page.waitForFunction(fn, arg, { timeout })),
+    waitForFunction: (fn, arg, { guard }) =>
+      guarded(guard, (timeout) => page.waitForFunction(fn, arg, { timeout })),
     waitForPromise: (fn, arg, { guard }) => guarded(guard, () => page.evaluate(fn, arg)),
     waitForTimeout: (ms) => page.waitForTimeout(ms),
   };
@@ -329,8 +329,8 @@ export async function loadPng(page, file) {
   const base64 = fs.readFileSync(file).toString('base64');
   const { width, height, rgba } = await page.evaluate(async (data) => {
     const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), { colorSpaceConversion: 'none',
-      premultiplyAlpha: 'none' });
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const context = canvas.getContext('2d');
     context.drawImage(bitmap, 0, 0);
@@ -358,8 +358,8 @@ function fromRgba(width, height, rgba, bottomRowFirst) {
 // An uncompressed true-colour TGA of the reader's kind, from RGB rows: 24
 // bits a pixel, or 32 with an opaque alpha.
 export function tgaFromRgb(width, height, rgb, bitsPerPixel = 24) {
-  const header = Buffer.from([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, width & 255, width >> 8, height & 255, height >> 8,
-    bitsPerPixel, 0]);
+  const header = Buffer.from([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    width & 255, width >> 8, height & 255, height >> 8, bitsPerPixel, 0]);
   const bytes = bitsPerPixel / 8;
   const pixels = Buffer.alloc(width * height * bytes, 255);
   for (let i = 0; i < width * height; ++i) {

@@ -12,7 +12,9 @@ import { test } from 'node:test';
 import { paintedColour } from '../../web/pair-values.js';
 import { dot, expectCube, faces, pointOn, project, rotateToEye, towardsLight } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
-import { frameAt, frameDrawnBy, openPage, root, sharedBrowser, waitForFrames, waitForMoreFrames } from './harness.mjs';
+import {
+  frameAt, frameDrawnBy, openPage, root, sharedBrowser, waitForFrames, waitForMoreFrames,
+} from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
 const shared = sharedBrowser();
@@ -27,11 +29,9 @@ const shipped = {
 // by the label around it, a region by aria-label.
 function findControls(page) {
   return page.evaluate(() => {
-    const nameOf = (element) =>
-      element.getAttribute('aria-label') ??
-        [...(element.labels ?? [])].map((label) => label.textContent.trim()).join(' ');
-    const find = (selector, name) =>
-      [...document.querySelectorAll(selector)].find((e) => nameOf(e) === name)?.id ?? null;
+    const nameOf = (element) => element.getAttribute('aria-label') ??
+      [...(element.labels ?? [])].map((label) => label.textContent.trim()).join(' ');
+    const find = (selector, name) => [...document.querySelectorAll(selector)].find((e) => nameOf(e) === name)?.id ?? null;
     return {
       show: find('select, [role="listbox"]', 'Show'),
       frames: find('input[type="checkbox"]', 'Tangent frames'),
@@ -47,11 +47,9 @@ let opened = null;
 async function lab() {
   if (!opened) {
     const { page, pageErrors } = await openPage(shared.browser, shared.server.url);
-    await page.waitForFunction(() =>
-      typeof Module !== 'undefined' && Module.calledRun &&
-      !document.getElementById('inspector').hidden && window.emboss.editors.frag !== undefined, null, {
-      guard: hangGuards.labShown,
-    });
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
+      !document.getElementById('inspector').hidden && window.emboss.editors.frag !== undefined, null,
+    { guard: hangGuards.labShown });
     const controls = await findControls(page);
     assert.deepEqual(Object.values(controls).map((id) => id !== null), [true, true, true],
       `controls by their names: ${JSON.stringify(controls)}`);
@@ -77,8 +75,7 @@ async function lab() {
 // The options of "Show" as the student reads them, by group.
 function showOptions(page, id) {
   return page.evaluate((showId) => [...document.getElementById(showId).options].map((o) => ({
-    text: o.textContent,
-    group: o.parentElement.tagName === 'OPTGROUP' ? o.parentElement.label : null,
+    text: o.textContent, group: o.parentElement.tagName === 'OPTGROUP' ? o.parentElement.label : null,
   })), id);
 }
 
@@ -88,10 +85,8 @@ function showOptions(page, id) {
 function choose(page, id, name, file = 'emboss_mapping.frag') {
   return frameDrawnBy(page, ({ showId, value, group }) => {
     const show = document.getElementById(showId);
-    const option = [...show.options].find((o) => (value === null ?
-      o.value === ''
-      : o.textContent.startsWith(`${value} `) && o.parentElement.label === group)
-    );
+    const option = [...show.options].find((o) => (value === null ? o.value === ''
+      : o.textContent.startsWith(`${value} `) && o.parentElement.label === group));
     show.value = option.value;
     show.dispatchEvent(new Event('change'));
   }, { showId: id, value: name, group: file });
@@ -102,9 +97,7 @@ function clickCanvas(page, x, y) {
   return page.evaluate(({ px, py }) => {
     const canvas = document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
-    canvas.dispatchEvent(
-      new MouseEvent('click', { bubbles: true, clientX: box.left + px + 0.5, clientY: box.top + py + 0.5 }),
-    );
+    canvas.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + px + 0.5, clientY: box.top + py + 0.5 }));
   }, { px: x, py: y });
 }
 
@@ -113,8 +106,7 @@ function clickCanvas(page, x, y) {
 async function probeSays(page, id) {
   const { where, lines } = await page.evaluate((probeId) => {
     const region = document.getElementById(probeId);
-    return { where: region.querySelector('p').textContent,
-      lines: [...region.querySelectorAll('li')].map((li) => li.textContent) };
+    return { where: region.querySelector('p').textContent, lines: [...region.querySelectorAll('li')].map((li) => li.textContent) };
   }, id);
   const values = lines.map((line) => {
     const found = /^(\S+) \((\S+)\) = \(?(.*?)\)?$/.exec(line);
@@ -134,11 +126,9 @@ function valueOf(said, name, file) {
 // never does, the failure says what it read.
 async function probeReads(page, id, start) {
   try {
-    await page.waitForFunction(
-      ({ probeId, text }) => document.getElementById(probeId).querySelector('p').textContent.startsWith(text),
-      { probeId: id, text: start },
-      { guard: hangGuards.labAnswers },
-    );
+    await page.waitForFunction(({ probeId, text }) =>
+      document.getElementById(probeId).querySelector('p').textContent.startsWith(text), { probeId: id, text: start },
+    { guard: hangGuards.labAnswers });
   } catch (error) {
     const read = await page.evaluate((probeId) => document.getElementById(probeId).querySelector('p').textContent, id);
     throw new Error(`${error.message}; waiting for "${start}", the probe reads "${read}"`);
@@ -163,15 +153,14 @@ test('"Show" lists the shipped pair\'s values by stage, in the order they are de
   const byGroup = (file) => options.filter((o) => o.group === file).map((o) => o.text.split(' ')[0]);
   assert.deepEqual(byGroup('emboss_mapping.frag'), ['ambientColour', 'nl', 'highlightColour', 'texCoords',
     'diffuseColour', 'height', 'heightTowardsLight', 'gain', 'diffuse', 'texel']);
-  assert.deepEqual(byGroup('emboss_mapping.vert'), ['n', 's', 't', 'toLight', 'toViewer', 'halfway', 'lightAlongFace',
-    'highlight', 'ambientColour', 'nl', 'highlightColour', 'texCoords', 'diffuseColour']);
+  assert.deepEqual(byGroup('emboss_mapping.vert'), ['n', 's', 't', 'toLight', 'toViewer', 'halfway',
+    'lightAlongFace', 'highlight', 'ambientColour', 'nl', 'highlightColour', 'texCoords', 'diffuseColour']);
   const groups = options.slice(1).map((o) => o.group);
   assert.deepEqual([...new Set(groups)], ['emboss_mapping.frag', 'emboss_mapping.vert'], 'the fragment stage first');
   for (const [name, type] of [['nl', 'float'], ['texCoords', 'vec4'], ['lightAlongFace', 'vec2'], ['texel', 'vec4']])
     assert.ok(options.some((o) => o.text.startsWith(`${name} (${type}`)), `${name} shown with its type ${type}`);
-  const note = await page.evaluate((id) =>
-    document.getElementById(document.getElementById(id)
-      .getAttribute('aria-describedby')).textContent, controls.show);
+  const note = await page.evaluate((id) => document.getElementById(document.getElementById(id)
+    .getAttribute('aria-describedby')).textContent, controls.show);
   assert.match(note, /end of\s+main/);
   assert.deepEqual(pageErrors, []);
 });
@@ -189,16 +178,13 @@ test('the probe reads n.l on each face in view as the geometry gives it, and a u
     const expected = dot(rotateToEye(f.normal, 45), towardsLight);
     for (const file of ['emboss_mapping.frag', 'emboss_mapping.vert']) {
       const [nl] = valueOf(said, 'nl', file);
-      assert.ok(Math.abs(nl - expected) < 0.01,
-        `${f.name}: nl in ${file} ${nl}, the geometry's ${expected.toFixed(3)}`);
+      assert.ok(Math.abs(nl - expected) < 0.01, `${f.name}: nl in ${file} ${nl}, the geometry's ${expected.toFixed(3)}`);
     }
     const [lx, ly] = valueOf(said, 'lightAlongFace', 'emboss_mapping.vert');
     const [nl] = valueOf(said, 'nl', 'emboss_mapping.vert');
-    assert.ok(Math.abs(lx * lx + ly * ly + nl * nl - 1) < 0.01,
-      `${f.name}: |toLight| from its parts ${lx}, ${ly}, ${nl}`);
+    assert.ok(Math.abs(lx * lx + ly * ly + nl * nl - 1) < 0.01, `${f.name}: |toLight| from its parts ${lx}, ${ly}, ${nl}`);
     for (const value of said.values)
-      assert.match(value.text, /^(-?\d+\.\d{3,}|true|false|-?\d+)(, (-?\d+\.\d{3,}|true|false|-?\d+))*$/,
-        `${value.name}: ${value.text}`);
+      assert.match(value.text, /^(-?\d+\.\d{3,}|true|false|-?\d+)(, (-?\d+\.\d{3,}|true|false|-?\d+))*$/, `${value.name}: ${value.text}`);
   }
   assert.deepEqual(pageErrors, []);
 });
@@ -213,10 +199,8 @@ test('the probe on the background lists nothing; the arrow keys move it a pixel'
   const { x, y } = pixelOf(face('front'), 45);
   await clickCanvas(page, x, y);
   await page.evaluate(() => document.getElementById('canvas').focus());
-  for (const [key, to] of [['ArrowRight', [x + 1, y]], ['ArrowDown', [x + 1, y + 1]], ['ArrowLeft', [x, y + 1]], [
-    'ArrowUp',
-    [x, y],
-  ]]) {
+  for (const [key, to] of [['ArrowRight', [x + 1, y]], ['ArrowDown', [x + 1, y + 1]], ['ArrowLeft', [x, y + 1]],
+    ['ArrowUp', [x, y]]]) {
     await page.keyboard.press(key);
     await probeReads(page, controls.probe, `Pixel (${to[0]}, ${to[1]}), on the front (+z) face`);
   }
@@ -234,11 +218,8 @@ test('a value the student adds is listed after Apply, probes as set on every fac
     window.emboss.editors.frag.setText(text);
     document.getElementById('apply').click();
   }, frag);
-  await page.waitForFunction(
-    ({ id }) => [...document.getElementById(id).options].some((o) => o.textContent.startsWith('mine (float')),
-    { id: controls.show },
-    { guard: hangGuards.labAnswers },
-  );
+  await page.waitForFunction(({ id }) => [...document.getElementById(id).options].some((o) => o.textContent.startsWith('mine (float')),
+    { id: controls.show }, { guard: hangGuards.labAnswers });
   await frameAt(page, 45);
   for (const name of ['front', 'left', 'top']) {
     const { x, y } = pixelOf(face(name), 45);
@@ -249,8 +230,7 @@ test('a value the student adds is listed after Apply, probes as set on every fac
   const painted = await choose(page, controls.show, 'mine');
   const scale = await legendScale(page);
   const expected = paintedColour([0.375], 1, scale).slice(0, 3);
-  expectCube(painted, 45, `mine at a scale of ${scale}`,
-    (pixel) => pixel.every((v, c) => Math.abs(v - expected[c]) <= 1));
+  expectCube(painted, 45, `mine at a scale of ${scale}`, (pixel) => pixel.every((v, c) => Math.abs(v - expected[c]) <= 1));
 
   // A small signed difference, on the scale it starts at: the slopes of the
   // bricks both ways, plainly apart from the grey of flat ground.
@@ -275,8 +255,8 @@ test('showing a value and the picture again, the frames on and off, leave the pa
   const { page, controls, pageErrors } = await lab();
   const reference = await frameAt(page, 0);
   await expectReferenceFrame(page, reference);
-  const same = (frame, what) =>
-    assert.equal(Buffer.compare(Buffer.from(frame.rgb), Buffer.from(reference.rgb)), 0, `${what}: not the frame shown`);
+  const same = (frame, what) => assert.equal(Buffer.compare(Buffer.from(frame.rgb), Buffer.from(reference.rgb)), 0,
+    `${what}: not the frame shown`);
 
   const height = await choose(page, controls.show, 'height');
   assert.notEqual(Buffer.compare(Buffer.from(height.rgb), Buffer.from(reference.rgb)), 0, 'height painted');
@@ -311,8 +291,7 @@ test('a view is not the pair: the editors, the link and the storage stay as they
   // The editors as Reset left them kept now, not by the keeping timer
   // meanwhile.
   await page.evaluate(() => window.emboss.keepEditors({
-    vert: window.emboss.editors.vert.text(),
-    frag: window.emboss.editors.frag.text(),
+    vert: window.emboss.editors.vert.text(), frag: window.emboss.editors.frag.text(),
   }));
   const before = await state();
   await choose(page, controls.show, 'toLight', 'emboss_mapping.vert');
@@ -326,16 +305,13 @@ test('a view is not the pair: the editors, the link and the storage stay as they
 test('what the pair applied no longer has, or the page cannot read, goes back to the picture with a line', async () => {
   const { page, controls, pageErrors } = await lab();
   const status = () => page.evaluate(() => document.getElementById('show-status').textContent);
-  const applyFrag = (frag) =>
-    page.evaluate((text) => {
-      window.emboss.editors.frag.setText(text);
-      document.getElementById('apply').click();
-    }, frag);
+  const applyFrag = (frag) => page.evaluate((text) => {
+    window.emboss.editors.frag.setText(text);
+    document.getElementById('apply').click();
+  }, frag);
   // The page reads a pair applied once its first frame is shown.
-  const statusReads = (text) =>
-    page.waitForFunction((line) => document.getElementById('show-status').textContent === line, text, {
-      guard: hangGuards.labAnswers,
-    });
+  const statusReads = (text) => page.waitForFunction((line) => document.getElementById('show-status').textContent === line,
+    text, { guard: hangGuards.labAnswers });
   await frameAt(page, 30);
   await choose(page, controls.show, 'gain');
   await applyFrag(shipped.frag.replaceAll('gain', 'strength'));
@@ -351,14 +327,11 @@ test('what the pair applied no longer has, or the page cannot read, goes back to
 
   // One the driver builds and the page's reader does not follow: the
   // picture only, and why; the lab goes on.
-  await applyFrag(
-    shipped.frag.replace('const float reliefGain = 2.0;', '#define GAIN 2.0\nconst float reliefGain = GAIN;'),
-  );
+  await applyFrag(shipped.frag.replace('const float reliefGain = 2.0;', '#define GAIN 2.0\nconst float reliefGain = GAIN;'));
   assert.equal(await page.evaluate(() => document.getElementById('status').textContent),
     'Applied: the cube is drawn with this pair.');
-  await page.waitForFunction(() => /#define/.test(document.getElementById('show-status').textContent), null, {
-    guard: hangGuards.labAnswers,
-  });
+  await page.waitForFunction(() => /#define/.test(document.getElementById('show-status').textContent), null,
+    { guard: hangGuards.labAnswers });
   assert.deepEqual(await showOptions(page, controls.show), [{ text: 'the picture', group: null }]);
   assert.deepEqual(pageErrors, []);
 });
@@ -400,9 +373,7 @@ test('a value shown and the probe come back with a lost context', async (t) => {
   await page.evaluate(() => window.loseContext.loseContext());
   await page.waitForFunction(() => Module.ctx.isContextLost(), null, { guard: hangGuards.pageReacts });
   await page.evaluate(() => window.loseContext.restoreContext());
-  await page.waitForFunction((n) => Module.ccall('webFramesDrawn', 'number') > n, frames, {
-    guard: hangGuards.pageReacts,
-  });
+  await page.waitForFunction((n) => Module.ccall('webFramesDrawn', 'number') > n, frames, { guard: hangGuards.pageReacts });
   await probeReads(page, controls.probe, `Pixel (${x}, ${y}), on the top (+y) face`);
   const after = await probeSays(page, controls.probe);
   assert.deepEqual(after.values.map((v) => v.name), before.values.map((v) => v.name));
@@ -423,14 +394,9 @@ test('a value shown and the probe come back with a lost context', async (t) => {
   }, halfNl);
   await page.waitForFunction(() => Module.ctx.isContextLost(), null, { guard: hangGuards.pageReacts });
   await page.evaluate(() => window.loseContext.restoreContext());
-  await page.waitForFunction((n) => Module.ccall('webFramesDrawn', 'number') > n, restored, {
-    guard: hangGuards.pageReacts,
-  });
-  await page.waitForFunction(
-    () => document.getElementById('status').textContent.startsWith('The WebGL context was lost before'),
-    null,
-    { guard: hangGuards.labAnswers },
-  );
+  await page.waitForFunction((n) => Module.ccall('webFramesDrawn', 'number') > n, restored, { guard: hangGuards.pageReacts });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The WebGL context was lost before'),
+    null, { guard: hangGuards.labAnswers });
   assert.deepEqual(await page.evaluate(() => window.emboss.program.pairInUse()), shipped);
   const back = await frameAt(page, 45);
   assert.equal(Buffer.compare(Buffer.from(back.rgb), Buffer.from(shown.rgb)), 0, 'nl of the pair back in use');
@@ -443,12 +409,9 @@ test('the angle shown follows the turning cube, and the frame rate is given', as
   await waitForFrames(page, 1);
   const first = await angleShown();
   await waitForMoreFrames(page, 10);
-  await page.waitForFunction((text) => document.getElementById('angle-shown').textContent !== text, first, {
-    guard: hangGuards.labAnswers,
-  });
-  await page.waitForFunction(() =>
-    /^\d+\.\d frames per second, \d+\.\d ms per frame\.$/.test(
-      document.getElementById('figures').textContent,
-    ), null, { guard: hangGuards.labAnswers });
+  await page.waitForFunction((text) => document.getElementById('angle-shown').textContent !== text, first,
+    { guard: hangGuards.labAnswers });
+  await page.waitForFunction(() => /^\d+\.\d frames per second, \d+\.\d ms per frame\.$/.test(
+    document.getElementById('figures').textContent), null, { guard: hangGuards.labAnswers });
   assert.deepEqual(pageErrors, []);
 });

@@ -12,8 +12,10 @@ import zlib from 'node:zlib';
 
 import { expectCube, projectedHull } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
-import { angleAfter, engineName, frameAt, frameDrawnBy, glError, openPage, pageLines, root, sharedBrowser, spinState,
-  startServer, tgaFromRgb, waitForAnimationFrames, waitForMoreFrames } from './harness.mjs';
+import {
+  angleAfter, engineName, frameAt, frameDrawnBy, glError, openPage, pageLines, root, sharedBrowser, spinState,
+  startServer, tgaFromRgb, waitForAnimationFrames, waitForMoreFrames,
+} from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
 // The page that several tests share (reusedLab below), closed before the
@@ -99,8 +101,7 @@ async function reusedLab() {
 }
 
 function labShown(page) {
-  return page.waitForFunction(() =>
-    typeof Module !== 'undefined' && Module.calledRun &&
+  return page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
     Module.ccall('webFramesDrawn', 'number') >= 1 && !document.getElementById('lab').hidden &&
     window.emboss.editors.frag !== undefined, null, { guard: hangGuards.labShown });
 }
@@ -146,9 +147,8 @@ async function applyPair(page, pair) {
 
 // Until the status line reads `line`.
 function statusReads(page, line) {
-  return page.waitForFunction((text) => document.getElementById('status').textContent === text, line, {
-    guard: hangGuards.labAnswers,
-  });
+  return page.waitForFunction((text) => document.getElementById('status').textContent === text, line,
+    { guard: hangGuards.labAnswers });
 }
 
 // `text` with the line that starts with `start` (exactly one) put through
@@ -212,16 +212,13 @@ test('each editor holds its shipped file byte for byte, named by it, and downloa
     const { text, ...area } = shown[stage];
     assert.equal(text, shipped[stage], `${stage}: the editor's text`);
     assert.deepEqual(area, {
-      firstLine: '#version 110',
-      firstLineShown: '#version 110',
-      role: 'textbox',
-      label: fileName[stage],
+      firstLine: '#version 110', firstLineShown: '#version 110', role: 'textbox', label: fileName[stage],
       labelledBy: null,
     }, stage);
   }
   const state = await labState(page);
-  assert.deepEqual({ status: state.status, report: state.report, inUse: state.inUse }, { status: '', report: '',
-    inUse: shipped });
+  assert.deepEqual({ status: state.status, report: state.report, inUse: state.inUse },
+    { status: '', report: '', inUse: shipped });
   assert.equal(await page.evaluate(() => document.getElementById('link').value), '');
 
   // Download gives the file as the editor holds it, edits and all, in
@@ -229,22 +226,20 @@ test('each editor holds its shipped file byte for byte, named by it, and downloa
   // has made the address (a download may open a dialogue in some engines);
   // the file is the blob the address was made for, kept on its way (the
   // page's policy lets it fetch nothing but its own files).
-  const download = (stage) =>
-    page.evaluate(async (name) => {
-      const link = document.getElementById(`download-${name}`);
-      const makeAddress = URL.createObjectURL;
-      let blob = null;
-      URL.createObjectURL = (object) => {
-        blob = object;
-        return makeAddress.call(URL, object);
-      };
-      link.addEventListener('click', (event) => event.preventDefault(), { once: true });
-      link.click();
-      URL.createObjectURL = makeAddress;
-      const bytes = new Uint8Array(await blob.arrayBuffer());
-      return { name: link.getAttribute('download'), href: link.href.startsWith('blob:'),
-        bytes: btoa(String.fromCharCode(...bytes)) };
-    }, stage);
+  const download = (stage) => page.evaluate(async (name) => {
+    const link = document.getElementById(`download-${name}`);
+    const makeAddress = URL.createObjectURL;
+    let blob = null;
+    URL.createObjectURL = (object) => {
+      blob = object;
+      return makeAddress.call(URL, object);
+    };
+    link.addEventListener('click', (event) => event.preventDefault(), { once: true });
+    link.click();
+    URL.createObjectURL = makeAddress;
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    return { name: link.getAttribute('download'), href: link.href.startsWith('blob:'), bytes: btoa(String.fromCharCode(...bytes)) };
+  }, stage);
   const edited = { vert: shipped.vert + '// Zażółć gęślą jaźń.\n', frag: shipped.frag.replace('2.0', '3.0') };
   for (const pair of [shipped, edited]) {
     await setEditors(page, pair);
@@ -264,40 +259,27 @@ test('each editor holds its shipped file byte for byte, named by it, and downloa
 const failures = [
   {
     name: 'a misspelt name in the vertex stage',
-    stage: 'vert',
-    start: '    nl = dot(n, toLight);',
-    change: (l) => l.replace('toLight', 'toLigth'),
-    heading: 'GL_COMPILE_STATUS ERROR!',
-    log: /'toLigth'/,
+    stage: 'vert', start: '    nl = dot(n, toLight);', change: (l) => l.replace('toLight', 'toLigth'),
+    heading: 'GL_COMPILE_STATUS ERROR!', log: /'toLigth'/,
   },
   {
     name: 'a misspelt name in the fragment stage',
-    stage: 'frag',
-    start: '    float gain = reliefGain',
-    change: (l) => l.replace('reliefGain', 'reliefGian'),
-    heading: 'GL_COMPILE_STATUS ERROR!',
-    log: /'reliefGian'/,
+    stage: 'frag', start: '    float gain = reliefGain', change: (l) => l.replace('reliefGain', 'reliefGian'),
+    heading: 'GL_COMPILE_STATUS ERROR!', log: /'reliefGian'/,
   },
   {
     // The driver quotes the directive's text: the report must show it as
     // text.
-    name: "markup in the driver's log",
-    stage: 'frag',
-    start: '// Emboss bump mapping, fragment stage.',
-    change: () => `#error ${markup}`,
-    heading: 'GL_COMPILE_STATUS ERROR!',
-    log: new RegExp(markup.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')),
+    name: 'markup in the driver\'s log',
+    stage: 'frag', start: '// Emboss bump mapping, fragment stage.', change: () => `#error ${markup}`,
+    heading: 'GL_COMPILE_STATUS ERROR!', log: new RegExp(markup.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')),
   },
   {
     // The vertex stage no longer hands diffuseColour on, which the fragment
     // stage reads: each stage compiles, the link fails.
     name: 'a varying the fragment stage reads and the vertex stage does not write',
-    stage: 'vert',
-    start: 'varying vec3 diffuseColour;',
-    change: (l) => l.replace('varying ', ''),
-    heading: 'GL_LINK_STATUS ERROR!',
-    log: /diffuseColour/,
-    link: true,
+    stage: 'vert', start: 'varying vec3 diffuseColour;', change: (l) => l.replace('varying ', ''),
+    heading: 'GL_LINK_STATUS ERROR!', log: /diffuseColour/, link: true,
   },
 ];
 
@@ -341,11 +323,7 @@ test('a broken line is reported by its number and marked while the cube turns on
     await statusReads(page, applied);
     const undone = await labState(page);
     assert.deepEqual(undone, {
-      status: applied,
-      report: '',
-      editors: shipped,
-      marked: { vert: [], frag: [] },
-      inUse: shipped,
+      status: applied, report: '', editors: shipped, marked: { vert: [], frag: [] }, inUse: shipped,
     }, `${failure.name}: undone`);
   }
   assert.ok(sameFrame(await frameAt(page, 0), reference), 'undone, the frame is not the reference');
@@ -360,7 +338,7 @@ const withoutTangent = [
   ['    vec3 t = gl_MultiTexCoord1.w * cross(n, s);', () => '    vec3 t = cross(n, s);'],
 ].reduce((text, [start, change]) => withLine(text, start, change).text, shipped.vert);
 const positionAlone =
-  "#version 110\n// The corner's position and nothing else.\nvoid main()\n{\n    gl_Position = ftransform();\n}\n";
+  '#version 110\n// The corner\'s position and nothing else.\nvoid main()\n{\n    gl_Position = ftransform();\n}\n';
 
 // The texture as the shipped pair lights it, under the vertex colour (1,
 // 0.5, 0.5): red at least as strong as green and blue, and never the white
@@ -371,13 +349,11 @@ const drawingPairs = [
   { name: 'a fragment stage of one colour', pair: plainPair([51, 153, 204]), inside: nearly([51, 153, 204]) },
   {
     name: 'a vertex stage that reads the position alone',
-    pair: { vert: positionAlone, frag: plainFrag([204, 102, 0]) },
-    inside: nearly([204, 102, 0]),
+    pair: { vert: positionAlone, frag: plainFrag([204, 102, 0]) }, inside: nearly([204, 102, 0]),
   },
   {
     name: 'the shipped pair without the tangent input',
-    pair: { vert: withoutTangent, frag: shipped.frag },
-    inside: tintedRed,
+    pair: { vert: withoutTangent, frag: shipped.frag }, inside: tintedRed,
   },
 ];
 
@@ -385,8 +361,8 @@ test('a changed pair draws as it says: one colour on the white background, and p
   const { page, pageErrors } = await reusedLab();
   for (const { name, pair, inside } of drawingPairs) {
     const state = await applyPair(page, pair);
-    assert.deepEqual({ status: state.status, report: state.report, inUse: state.inUse }, { status: applied, report: '',
-      inUse: pair }, name);
+    assert.deepEqual({ status: state.status, report: state.report, inUse: state.inUse },
+      { status: applied, report: '', inUse: pair }, name);
     expectCube(await frameAt(page, 37), 37, name, inside);
     assert.equal(await glError(page), 0, `${name}: WebGL error flag`);
   }
@@ -418,15 +394,11 @@ async function chooseImage(page, unit, file) {
     element.files = chosen.files;
     element.dispatchEvent(new Event('change', { bubbles: true }));
   }, {
-    input: `image-tex${unit}`,
-    name: file.name,
-    zeros: file.zeros,
-    tga32: file.tga32,
+    input: `image-tex${unit}`, name: file.name, zeros: file.zeros, tga32: file.tga32,
     base64: file.bytes && Buffer.from(file.bytes).toString('base64'),
   });
-  await page.waitForFunction(() => document.getElementById('status').textContent !== '', null, {
-    guard: hangGuards.labAnswers,
-  });
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '', null,
+    { guard: hangGuards.labAnswers });
 }
 
 const image = tgaFromRgb(8, 8, new Uint8Array(8 * 8 * 3).fill(100));
@@ -449,8 +421,8 @@ test('a refused image leaves the picture as it was and says so; one taken is dra
   const refused = [[0, 'bricks-rle.tga', runLengthImage], [1, 'bumps-cut-short.tga', truncatedImage]];
   for (const [unit, name, bytes] of refused) {
     await chooseImage(page, unit, { name, bytes });
-    assert.deepEqual(await answer(), { status: `${name} was refused; tex${unit}.tga stays as it was.`,
-      report: imageRefused }, name);
+    assert.deepEqual(await answer(),
+      { status: `${name} was refused; tex${unit}.tga stays as it was.`, report: imageRefused }, name);
     assert.ok(sameFrame(await frameAt(page, 0), reference), `${name}: the frame changed`);
   }
 
@@ -484,7 +456,7 @@ test('a refused image leaves the picture as it was and says so; one taken is dra
 
 // Pause stops the frames, one frame forward turns the cube 0.05 degrees,
 // the slider draws the frame at its angle, and Go on turns on from there.
-test("the teacher's controls: Pause, one frame forward, the angle slider and Go on", async () => {
+test('the teacher\'s controls: Pause, one frame forward, the angle slider and Go on', async () => {
   const { page, pageErrors } = await reusedLab();
   const controls = () => page.evaluate(() => ({
     paused: window.emboss.program.isPaused(),
@@ -518,7 +490,7 @@ test("the teacher's controls: Pause, one frame forward, the angle slider and Go 
   });
   const atSlider = await controls();
   assert.deepEqual(atSlider, { paused: true, shown: Math.fround(123.45), button: 'Go on', angleShown: '123.45°' });
-  assert.ok(sameFrame(slid, await frameAt(page, 123.45)), "the slider's frame is not the frame at its angle");
+  assert.ok(sameFrame(slid, await frameAt(page, 123.45)), 'the slider\'s frame is not the frame at its angle');
 
   // frameAt drew the frame at 123.45 last, and turned the spin a step on.
   const from = await spinState(page);
@@ -557,8 +529,7 @@ test('keys typed in the lab stay there: letters land, Space presses, Esc does no
   // the browser's animation frames let the program see it, if it can.
   seen.pausedByEsc = {};
   for (const target of ['editor', 'apply', 'angle', 'link']) {
-    await page.evaluate((id) => (id === 'editor' ?
-      window.emboss.editors.vert.view.focus()
+    await page.evaluate((id) => (id === 'editor' ? window.emboss.editors.vert.view.focus()
       : document.getElementById(id).focus()), target);
     await page.keyboard.press('Escape');
     await waitForAnimationFrames(page, 3);
@@ -605,8 +576,7 @@ test('a link carries the applied pair: opened afresh, it shows it (markup as tex
   };
   const first = await openLab(t);
   assert.equal((await applyPair(first.page, pair)).status, applied);
-  await first.page.waitForFunction(() =>
-    location.hash.startsWith('#pair=') &&
+  await first.page.waitForFunction(() => location.hash.startsWith('#pair=') &&
     document.getElementById('link').value === location.href, null, { guard: hangGuards.labAnswers });
   const link = await first.page.evaluate(() => location.href);
 
@@ -615,9 +585,8 @@ test('a link carries the applied pair: opened afresh, it shows it (markup as tex
   const noise = Array.from({ length: 40000 }, (_, i) => ((i * 2654435761) >>> 7).toString(36)).join('');
   const huge = { vert: `${shipped.vert}// ${noise}\n`, frag: shipped.frag };
   assert.equal((await applyPair(first.page, huge)).status, applied);
-  await first.page.waitForFunction(() => location.hash === '' && document.getElementById('link').value === '', null, {
-    guard: hangGuards.labAnswers,
-  });
+  await first.page.waitForFunction(() => location.hash === '' && document.getElementById('link').value === '', null,
+    { guard: hangGuards.labAnswers });
   await click(first.page, 'copy-link');
   assert.equal((await labState(first.page)).status, 'This pair is too large for a link: download it instead.');
   await first.close();
@@ -627,8 +596,7 @@ test('a link carries the applied pair: opened afresh, it shows it (markup as tex
   const state = await labState(second.page);
   assert.deepEqual(state, { status: applied, report: '', editors: pair, marked: { vert: [], frag: [] }, inUse: pair });
   const shownLine = await second.page.evaluate(() =>
-    document.querySelectorAll('#editor-vert .cm-content .cm-line')[1].textContent
-  );
+    document.querySelectorAll('#editor-vert .cm-content .cm-line')[1].textContent);
   assert.equal(shownLine, pair.vert.split('\n')[1]);
   await expectNoMarkupRun(second.page, 'markup in a linked pair');
   expectPlainCube(await frameAt(second.page, 37), 37, colour, 'the linked pair');
@@ -641,13 +609,11 @@ test('a link carries the applied pair: opened afresh, it shows it (markup as tex
 // such inputs below).
 const badLinks = [
   {
-    name: 'cut short',
-    fragment: pairLink(plainPair([0, 0, 255])).slice(0, 60),
+    name: 'cut short', fragment: pairLink(plainPair([0, 0, 255])).slice(0, 60),
     status: 'This link is damaged; the shipped pair is shown.',
   },
   {
-    name: 'longer than the page reads',
-    fragment: '#pair=' + 'A'.repeat(70 * 1024),
+    name: 'longer than the page reads', fragment: '#pair=' + 'A'.repeat(70 * 1024),
     status: 'This link is 70 KB, more than the page reads; the shipped pair is shown.',
   },
 ];
@@ -657,11 +623,7 @@ const badLinks = [
 async function expectLinkRefused(page, name, status) {
   const state = await labState(page);
   assert.deepEqual(state, {
-    status,
-    report: '',
-    editors: shipped,
-    marked: { vert: [], frag: [] },
-    inUse: shipped,
+    status, report: '', editors: shipped, marked: { vert: [], frag: [] }, inUse: shipped,
   }, name);
   assert.equal(await page.evaluate(() => location.hash), '', `${name}: the address keeps the link`);
 }
@@ -694,22 +656,18 @@ test('a reload shows the edits and draws with the pair applied; after Reset, the
   // Typed on, not applied.
   const editing = { vert: pair.vert, frag: pair.frag + '// Still to apply.\n' };
   await setEditors(page, editing);
-  await page.waitForFunction(
-    () => Object.keys(localStorage).some((key) => localStorage.getItem(key).includes('// Still to apply.')),
-    null,
-    { guard: hangGuards.labAnswers },
-  );
+  await page.waitForFunction(() => Object.keys(localStorage).some((key) =>
+    localStorage.getItem(key).includes('// Still to apply.')), null, { guard: hangGuards.labAnswers });
 
   await page.goto(url);
   await labShown(page);
   // The pair kept in use is applied as the page starts, as if Apply had
   // been pressed.
   const reloaded = await labState(page);
-  assert.deepEqual(reloaded, { status: applied, report: '', editors: editing, marked: { vert: [], frag: [] },
-    inUse: pair });
+  assert.deepEqual(reloaded,
+    { status: applied, report: '', editors: editing, marked: { vert: [], frag: [] }, inUse: pair });
   // The address carries the pair in use again, for a link.
-  await page.waitForFunction(() =>
-    location.hash.startsWith('#pair=') &&
+  await page.waitForFunction(() => location.hash.startsWith('#pair=') &&
     document.getElementById('link').value === location.href, null, { guard: hangGuards.labAnswers });
   expectPlainCube(await frameAt(page, 37), 37, colour, 'after the reload');
 
@@ -720,8 +678,8 @@ test('a reload shows the edits and draws with the pair applied; after Reset, the
   await page.goto(url);
   await labShown(page);
   const reset = await labState(page);
-  assert.deepEqual({ status: reset.status, editors: reset.editors, inUse: reset.inUse }, { status: '', editors: shipped,
-    inUse: shipped });
+  assert.deepEqual({ status: reset.status, editors: reset.editors, inUse: reset.inUse },
+    { status: '', editors: shipped, inUse: shipped });
   await expectReferenceFrame(page, await frameAt(page, 0));
 });
 
@@ -740,8 +698,8 @@ test('a lost context brings back the pair that drew, and takes an Apply made mea
     return t.skip(`${engineName} offers no WEBGL_lose_context`);
   let losses = 0;
   // The test's listener, added after the program's, hears the loss after it.
-  const lossHeard = () =>
-    page.waitForFunction((n) => window.lossesHeard >= n, ++losses, { guard: hangGuards.pageReacts });
+  const lossHeard = () => page.waitForFunction((n) => window.lossesHeard >= n, ++losses,
+    { guard: hangGuards.pageReacts });
   const restore = async () => {
     const { frames } = await spinState(page);
     await page.evaluate(() => window.loseContext.restoreContext());
@@ -775,12 +733,11 @@ test('a lost context brings back the pair that drew, and takes an Apply made mea
   await lossHeard();
   await restore();
   await statusReads(page, lostBeforeDrawn);
-  await page.waitForFunction((address) =>
-    location.href === address &&
+  await page.waitForFunction((address) => location.href === address &&
     document.getElementById('link').value === address, drewLink, { guard: hangGuards.labAnswers });
   state = await labState(page);
-  assert.deepEqual({ editors: state.editors, inUse: state.inUse }, { editors: plainPair(colours.neverDrew),
-    inUse: plainPair(colours.drew) });
+  assert.deepEqual({ editors: state.editors, inUse: state.inUse },
+    { editors: plainPair(colours.neverDrew), inUse: plainPair(colours.drew) });
   expectPlainCube(await frameAt(page, 37), 37, colours.drew, 'the pair before the one that never drew');
   await goOn(page);
 
@@ -789,8 +746,8 @@ test('a lost context brings back the pair that drew, and takes an Apply made mea
   await page.evaluate(() => window.loseContext.loseContext());
   await lossHeard();
   state = await applyPair(page, plainPair(colours.whileLost));
-  assert.deepEqual({ status: state.status, report: state.report, marked: state.marked }, { status: appliedWhenBack,
-    report: '', marked: { vert: [], frag: [] } });
+  assert.deepEqual({ status: state.status, report: state.report, marked: state.marked },
+    { status: appliedWhenBack, report: '', marked: { vert: [], frag: [] } });
   await restore();
   await statusReads(page, applied);
   state = await labState(page);
@@ -808,10 +765,8 @@ function paste(page, stage, { text, repeat = 1 }) {
     const pasted = piece.repeat(times);
     const data = new DataTransfer();
     data.setData('text/plain', pasted);
-    window.emboss.editors[name].view.contentDOM.dispatchEvent(
-      new ClipboardEvent('paste', { clipboardData: data, dataType: 'text/plain', data: pasted, bubbles: true,
-        cancelable: true }),
-    );
+    window.emboss.editors[name].view.contentDOM.dispatchEvent(new ClipboardEvent('paste',
+      { clipboardData: data, dataType: 'text/plain', data: pasted, bubbles: true, cancelable: true }));
   }, { name: stage, piece: text, times: repeat });
 }
 
@@ -843,9 +798,7 @@ test('tens of megabytes linked, pasted or chosen, and a shader over 1 MiB, are r
   const state = await applyPair(page, heavy);
   // (The pair in use compared as a flag: a diff of 1 MB would drown the log.)
   assert.deepEqual({ status: state.status, report: state.report, shippedInUse: isSame(state.inUse, shipped) }, {
-    status: 'emboss_mapping.vert is 1.1 MB; the page takes a shader of up to 1.0 MB.',
-    report: '',
-    shippedInUse: true,
+    status: 'emboss_mapping.vert is 1.1 MB; the page takes a shader of up to 1.0 MB.', report: '', shippedInUse: true,
   });
   await waitForMoreFrames(page, 3);
 
@@ -855,7 +808,7 @@ test('tens of megabytes linked, pasted or chosen, and a shader over 1 MiB, are r
   await page.evaluate(() => {
     const read = Blob.prototype.arrayBuffer;
     window.filesRead = 0;
-    Blob.prototype.arrayBuffer = function(...args) {
+    Blob.prototype.arrayBuffer = function (...args) {
       ++window.filesRead;
       return read.apply(this, args);
     };

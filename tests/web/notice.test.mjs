@@ -2,11 +2,11 @@
 // gets its licence in full, once, and a package without a licence file
 // stops the build instead of shipping the page without its notice. No
 // browser: the packages are a small node_modules made for each test.
-import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import assert from 'node:assert/strict';
 
 import { bundledPackages, noticeText, packageFolder } from '../../web/notice.mjs';
 
@@ -56,10 +56,9 @@ test('each bundled package is listed once, by name and version, with its licence
     writeFileSync(compiler, 'the compiler: MIT, in full\n');
     const text = noticeText([{ name: 'Emscripten', file: compiler }, ...listed]);
     const sections = text.split(/^==== (.*) ====$/m).slice(1);
-    assert.deepEqual(sections.filter((_, i) => i % 2 === 0), ['Emscripten', '@codemirror/view 6.44.3',
-      'style-mod 4.1.5']);
-    assert.deepEqual(sections.filter((_, i) => i % 2 === 1).map((body) => body.trim()), ['the compiler: MIT, in full',
-      'view: MIT, in full', 'style-mod: MIT, in full']);
+    assert.deepEqual(sections.filter((_, i) => i % 2 === 0), ['Emscripten', '@codemirror/view 6.44.3', 'style-mod 4.1.5']);
+    assert.deepEqual(sections.filter((_, i) => i % 2 === 1).map((body) => body.trim()),
+      ['the compiler: MIT, in full', 'view: MIT, in full', 'style-mod: MIT, in full']);
   });
 });
 
@@ -69,10 +68,8 @@ test('a bundled package without a licence file stops the build, named', () => {
     { name: 'no-licence', version: '0.1.0', licence: { file: 'README.md', text: 'no licence here\n' } },
   ];
   withPackages(packages, (base) => {
-    assert.throws(
-      () => bundledPackages(inputs('node_modules/crelt/index.js', 'node_modules/no-licence/index.js'), base),
-      /node_modules\/no-licence has no licence file/,
-    );
+    assert.throws(() => bundledPackages(inputs('node_modules/crelt/index.js', 'node_modules/no-licence/index.js'), base),
+      /node_modules\/no-licence has no licence file/);
   });
 });
 
@@ -80,8 +77,7 @@ test('a bundled package without a licence file stops the build, named', () => {
 // written out for it, if that names the same licence.
 test('a package without a licence file takes the one written out for it, when it names the same licence', () => {
   const packages = [
-    { name: '@scope/parser', version: '7.0.1', declared: 'ISC',
-      licence: { file: 'README.md', text: 'no licence here\n' } },
+    { name: '@scope/parser', version: '7.0.1', declared: 'ISC', licence: { file: 'README.md', text: 'no licence here\n' } },
     { name: 'relicensed', version: '2.0.0', declared: 'MIT' },
   ];
   withPackages(packages, (base) => {
@@ -96,7 +92,7 @@ test('a package without a licence file takes the one written out for it, when it
   });
 });
 
-test("the page's own written-out licences name what their packages declare", () => {
+test('the page\'s own written-out licences name what their packages declare', () => {
   const parser = bundledPackages(inputs('node_modules/@shaderfrog/glsl-parser/index.js'),
     join(import.meta.dirname, '../../web'));
   assert.equal(parser.length, 1);

@@ -3,12 +3,12 @@
 // browser: the copies are checked as text, and compiled and linked as the
 // page compiles them (behind the page's preamble, as GLSL ES 1.00) by
 // Khronos' reference compiler, glslangValidator, when it is installed.
-import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
+import assert from 'node:assert/strict';
 
 import { analysePair, paint, paintedColour, probePair, showPair, uniformNames } from '../../web/pair-values.js';
 
@@ -30,8 +30,7 @@ function behindPreamble(preamble, stage) {
 }
 
 const glslangMissing = spawnSync('glslangValidator', ['--version']).error
-  ? 'glslangValidator (Debian: glslang-tools) is not installed' :
-  false;
+  ? 'glslangValidator (Debian: glslang-tools) is not installed' : false;
 const scratch = mkdtempSync(join(tmpdir(), 'pair-values-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
@@ -78,17 +77,14 @@ function everyCopy(pair) {
   const analysis = analysePair(pair);
   assert.equal(analysis.problem, null, `the pair should be read: ${analysis.problem}`);
   return [
-    ...analysis.values.map((value, index) => ({ label: `showing ${value.stage} ${value.label}`,
-      copy: showPair(pair, analysis, index) })
-    ),
+    ...analysis.values.map((value, index) => ({ label: `showing ${value.stage} ${value.label}`, copy: showPair(pair, analysis, index) })),
     { label: 'the probe', copy: probePair(pair, analysis) },
   ];
 }
 
 const count = (text, piece) => text.split(piece).length - 1;
 const lineOf = (text, offset) => text.slice(0, offset).split('\n').length;
-const valueNamed = (analysis, stage, label) =>
-  analysis.values.findIndex((value) => value.stage === stage && value.label === label);
+const valueNamed = (analysis, stage, label) => analysis.values.findIndex((value) => value.stage === stage && value.label === label);
 
 // A fragment stage that reads the vertex stage's one varying, for pairs
 // about the vertex stage.
@@ -112,19 +108,13 @@ void main()
 // The listing
 
 test('the shipped pair lists its varyings and the locals of main, fragment stage first', () => {
-  const varyings = [['ambientColour', 'vec3'], ['nl', 'float'], ['highlightColour', 'vec3'], ['texCoords', 'vec4'], [
-    'diffuseColour',
-    'vec3',
-  ]];
+  const varyings = [['ambientColour', 'vec3'], ['nl', 'float'], ['highlightColour', 'vec3'], ['texCoords', 'vec4'], ['diffuseColour', 'vec3']];
   const expected = [
     ...varyings.map(([name, type]) => ['frag', 'varying', name, type]),
-    ...[['height', 'float'], ['heightTowardsLight', 'float'], ['gain', 'float'], ['diffuse', 'float'], ['texel',
-      'vec4']]
+    ...[['height', 'float'], ['heightTowardsLight', 'float'], ['gain', 'float'], ['diffuse', 'float'], ['texel', 'vec4']]
       .map(([name, type]) => ['frag', 'local', name, type]),
-    ...[['n', 'vec3'], ['s', 'vec3'], ['t', 'vec3'], ['toLight', 'vec3'], ['toViewer', 'vec3'], ['halfway', 'vec3'], [
-      'lightAlongFace',
-      'vec2',
-    ], ['highlight', 'float']].map(([name, type]) => ['vert', 'local', name, type]),
+    ...[['n', 'vec3'], ['s', 'vec3'], ['t', 'vec3'], ['toLight', 'vec3'], ['toViewer', 'vec3'], ['halfway', 'vec3'],
+      ['lightAlongFace', 'vec2'], ['highlight', 'float']].map(([name, type]) => ['vert', 'local', name, type]),
     ...varyings.map(([name, type]) => ['vert', 'varying', name, type]),
   ];
   const analysis = analysePair(shipped);
@@ -136,8 +126,7 @@ test('the shipped pair lists its varyings and the locals of main, fragment stage
     assert.equal(value.declaredType, value.type);
     assert.equal(value.components, { float: 1, vec2: 2, vec3: 3, vec4: 4 }[value.type]);
     const line = shipped[value.stage].split('\n')[value.line - 1];
-    assert.match(line, new RegExp(`\\b${value.type} ${value.name}\\b`),
-      `${value.stage} ${value.name} is not declared on line ${value.line}`);
+    assert.match(line, new RegExp(`\\b${value.type} ${value.name}\\b`), `${value.stage} ${value.name} is not declared on line ${value.line}`);
   }
 });
 
@@ -156,24 +145,12 @@ void main()
   const analysis = analysePair({ vert: plainVert, frag });
   assert.equal(analysis.problem, null);
   const locals = analysis.values.filter((value) => value.origin === 'local');
-  assert.deepEqual(
-    locals.map((
-      { label, name, type, declaredType, components, line },
-    ) => [label, name, type, declaredType, components, line]),
-    [
-      ['basis[0]', 'basis', 'vec3', 'mat3', 3, 5],
-      ['basis[1]', 'basis', 'vec3', 'mat3', 3, 5],
-      ['basis[2]', 'basis', 'vec3', 'mat3', 3, 5],
-      ['spare[0]', 'spare', 'vec3', 'mat3', 3, 5],
-      ['spare[1]', 'spare', 'vec3', 'mat3', 3, 5],
-      ['spare[2]', 'spare', 'vec3', 'mat3', 3, 5],
-      ['a', 'a', 'float', 'float', 1, 6],
-      ['b', 'b', 'float', 'float', 1, 6],
-      ['c', 'c', 'float', 'float', 1, 7],
-      ['turn[0]', 'turn', 'vec2', 'mat2', 2, 8],
-      ['turn[1]', 'turn', 'vec2', 'mat2', 2, 8],
-    ],
-  );
+  assert.deepEqual(locals.map(({ label, name, type, declaredType, components, line }) => [label, name, type, declaredType, components, line]), [
+    ['basis[0]', 'basis', 'vec3', 'mat3', 3, 5], ['basis[1]', 'basis', 'vec3', 'mat3', 3, 5], ['basis[2]', 'basis', 'vec3', 'mat3', 3, 5],
+    ['spare[0]', 'spare', 'vec3', 'mat3', 3, 5], ['spare[1]', 'spare', 'vec3', 'mat3', 3, 5], ['spare[2]', 'spare', 'vec3', 'mat3', 3, 5],
+    ['a', 'a', 'float', 'float', 1, 6], ['b', 'b', 'float', 'float', 1, 6], ['c', 'c', 'float', 'float', 1, 7],
+    ['turn[0]', 'turn', 'vec2', 'mat2', 2, 8], ['turn[1]', 'turn', 'vec2', 'mat2', 2, 8],
+  ]);
   // Each column is captured on its own.
   const copy = showPair({ vert: plainVert, frag }, analysis, valueNamed(analysis, 'frag', 'basis[2]'));
   assert.match(copy.frag, /= vec4\(basis\[2\], 0\.0\);/);
@@ -205,13 +182,9 @@ void main()
   const analysis = analysePair({ vert, frag });
   assert.equal(analysis.problem, null);
   assert.deepEqual(analysis.values.map(({ stage, origin, name, type }) => [stage, origin, name, type]), [
-    ['frag', 'varying', 'colour', 'vec3'],
-    ['frag', 'varying', 'shade', 'float'],
-    ['vert', 'local', 'n', 'vec3'],
-    ['vert', 'local', 'half', 'float'],
-    ['vert', 'local', 'steps', 'int'],
-    ['vert', 'varying', 'colour', 'vec3'],
-    ['vert', 'varying', 'shade', 'float'],
+    ['frag', 'varying', 'colour', 'vec3'], ['frag', 'varying', 'shade', 'float'],
+    ['vert', 'local', 'n', 'vec3'], ['vert', 'local', 'half', 'float'], ['vert', 'local', 'steps', 'int'],
+    ['vert', 'varying', 'colour', 'vec3'], ['vert', 'varying', 'shade', 'float'],
   ]);
 });
 
@@ -240,46 +213,29 @@ void main()
 }
 `;
   const analysis = analysePair({ vert: plainVert, frag });
-  assert.deepEqual(analysis.values.filter((value) => value.origin === 'local').map((value) => value.name), ['first',
-    'inIf', 'deeper', 'inElse', 'inLoop', 'last']);
+  assert.deepEqual(analysis.values.filter((value) => value.origin === 'local').map((value) => value.name),
+    ['first', 'inIf', 'deeper', 'inElse', 'inLoop', 'last']);
   assert.deepEqual(analysis.left.map(({ name, reason }) => [name, reason]), [['i', "a loop's counter"]]);
 });
 
 test('values that cannot be captured are left out, each with its reason', () => {
   const cases = [
-    ['an array', { frag: 'void main() { float weights[3]; weights[0] = 1.0; gl_FragColor = vec4(weights[0]); }' },
-      'frag', 'weights', 'float[]', 'an array'],
-    ['an array varying', {
-      frag: 'varying vec2 corners[2]; void main() { gl_FragColor = vec4(corners[0], 0.0, 1.0); }',
-    }, 'frag', 'corners', 'vec2[]', 'an array'],
-    ['a structure', {
-      frag:
-        'struct Light { vec3 colour; }; void main() { Light light; light.colour = vec3(1.0); gl_FragColor = vec4(light.colour, 1.0); }',
-    }, 'frag', 'light', 'Light', 'a structure'],
-    ['a structure declared in place', {
-      frag: 'void main() { struct { float a; } anon; anon.a = 1.0; gl_FragColor = vec4(anon.a); }',
-    }, 'frag', 'anon', 'struct', 'a structure'],
-    ['a sampler', { frag: 'void main() { sampler2D picture; gl_FragColor = vec4(1.0); }' }, 'frag', 'picture',
-      'sampler2D', 'a sampler'],
-    ["a loop's counter", {
-      frag: 'void main() { float sum = 0.0; for (int k = 0; k < 3; k++) sum += 1.0; gl_FragColor = vec4(sum); }',
-    }, 'frag', 'k', 'int', "a loop's counter"],
+    ['an array', { frag: 'void main() { float weights[3]; weights[0] = 1.0; gl_FragColor = vec4(weights[0]); }' }, 'frag', 'weights', 'float[]', 'an array'],
+    ['an array varying', { frag: 'varying vec2 corners[2]; void main() { gl_FragColor = vec4(corners[0], 0.0, 1.0); }' }, 'frag', 'corners', 'vec2[]', 'an array'],
+    ['a structure', { frag: 'struct Light { vec3 colour; }; void main() { Light light; light.colour = vec3(1.0); gl_FragColor = vec4(light.colour, 1.0); }' }, 'frag', 'light', 'Light', 'a structure'],
+    ['a structure declared in place', { frag: 'void main() { struct { float a; } anon; anon.a = 1.0; gl_FragColor = vec4(anon.a); }' }, 'frag', 'anon', 'struct', 'a structure'],
+    ['a sampler', { frag: 'void main() { sampler2D picture; gl_FragColor = vec4(1.0); }' }, 'frag', 'picture', 'sampler2D', 'a sampler'],
+    ["a loop's counter", { frag: 'void main() { float sum = 0.0; for (int k = 0; k < 3; k++) sum += 1.0; gl_FragColor = vec4(sum); }' }, 'frag', 'k', 'int', "a loop's counter"],
     ['a vertex varying hidden at the end of main', {
-      vert:
-        'varying vec3 colour;\nvoid main() { colour = gl_Normal; vec3 colour = vec3(1.0); gl_Position = ftransform(); }',
+      vert: 'varying vec3 colour;\nvoid main() { colour = gl_Normal; vec3 colour = vec3(1.0); gl_Position = ftransform(); }',
     }, 'vert', 'colour', 'vec3', 'hidden at the end of main by a local of the same name'],
-    ['a declaration that is the whole body of an if', {
-      frag: 'void main() { if (true) float lonely = 1.0; gl_FragColor = vec4(1.0); }',
-    }, 'frag', 'lonely', 'float', /without braces/],
-    ['a global that is not a varying', {
-      frag: 'vec3 kept; void main() { kept = vec3(1.0); gl_FragColor = vec4(kept, 1.0); }',
-    }, 'frag', 'kept', 'vec3', /not a varying/],
+    ['a declaration that is the whole body of an if', { frag: 'void main() { if (true) float lonely = 1.0; gl_FragColor = vec4(1.0); }' }, 'frag', 'lonely', 'float', /without braces/],
+    ['a global that is not a varying', { frag: 'vec3 kept; void main() { kept = vec3(1.0); gl_FragColor = vec4(kept, 1.0); }' }, 'frag', 'kept', 'vec3', /not a varying/],
   ];
   for (const [label, stages, stage, name, type, reason] of cases) {
     const analysis = analysePair({ vert: stages.vert ?? plainVert, frag: stages.frag ?? plainFrag });
     assert.equal(analysis.problem, null, label);
-    assert.ok(!analysis.values.some((value) => value.stage === stage && value.name === name && value.line === 1),
-      `${label}: ${name} is offered`);
+    assert.ok(!analysis.values.some((value) => value.stage === stage && value.name === name && value.line === 1), `${label}: ${name} is offered`);
     const left = analysis.left.filter((entry) => entry.name === name);
     assert.equal(left.length, 1, `${label}: ${name} is not left out once`);
     assert.deepEqual([left[0].stage, left[0].type, left[0].line], [stage, type, 1], label);
@@ -332,10 +288,8 @@ void main()
   assert.match(left['colour 2'], /hidden at a return in main by a local of the same name/);
   assert.match(left['outer 5'], /hidden by an inner local of the same name/);
   // The inner ones are in a block that ends with them: nothing hides them.
-  assert.deepEqual(
-    analysis.values.filter((value) => value.stage === 'vert').map((value) => `${value.name} ${value.line}`),
-    ['outer 9', 'colour 10'],
-  );
+  assert.deepEqual(analysis.values.filter((value) => value.stage === 'vert').map((value) => `${value.name} ${value.line}`),
+    ['outer 9', 'colour 10']);
 });
 
 // ---------------------------------------------------------------------
@@ -358,17 +312,13 @@ void main()
 `;
   const analysis = analysePair({ vert: plainVert, frag });
   assert.equal(analysis.problem, null);
-  assert.deepEqual(analysis.values.filter((value) => value.stage === 'frag').map(({ name, line }) => [name, line]), [[
-    'colour',
-    4,
-  ], ['slope', 11]]);
+  assert.deepEqual(analysis.values.filter((value) => value.stage === 'frag').map(({ name, line }) => [name, line]), [['colour', 4], ['slope', 11]]);
   const withLine = analysePair({ vert: plainVert, frag: frag.replace('#pragma optimize(on)', '#line 3') });
   assert.deepEqual(withLine.values, analysis.values);
 });
 
 test('#define, #if and a stray # give a problem that names the line', () => {
-  const body = (directive) =>
-    `#version 110\nvarying vec3 colour;\n${directive}\nvoid main() { gl_FragColor = vec4(colour, 1.0); }\n`;
+  const body = (directive) => `#version 110\nvarying vec3 colour;\n${directive}\nvoid main() { gl_FragColor = vec4(colour, 1.0); }\n`;
   const cases = [
     ['#define SCALE 2.0', /emboss_mapping\.frag line 3 uses #define, which the page's GLSL reader does not follow/],
     ['#ifdef GL_ES\n#endif', /emboss_mapping\.frag line 3 uses #ifdef/],
@@ -382,11 +332,8 @@ test('#define, #if and a stray # give a problem that names the line', () => {
     assert.match(analysis.problem ?? '', problem, directive);
     assert.deepEqual([analysis.values, analysis.left], [[], []], directive);
   }
-  assert.match(
-    analysePair({ vert: body('#define X 1').replace('gl_FragColor = vec4(colour, 1.0)', 'gl_Position = ftransform()'),
-      frag: plainFrag }).problem,
-    /^emboss_mapping\.vert line 3 uses #define/,
-  );
+  assert.match(analysePair({ vert: body('#define X 1').replace('gl_FragColor = vec4(colour, 1.0)', 'gl_Position = ftransform()'), frag: plainFrag }).problem,
+    /^emboss_mapping\.vert line 3 uses #define/);
 });
 
 // ---------------------------------------------------------------------
@@ -394,10 +341,8 @@ test('#define, #if and a stray # give a problem that names the line', () => {
 
 test("a pair that uses the page's uniform names gives a problem; other inspector names make the page's move aside", (t) => {
   for (const name of Object.values(uniformNames)) {
-    const frag =
-      `#version 110\nvarying vec3 colour;\nuniform float ${name};\nvoid main() { gl_FragColor = vec4(colour, 1.0); }\n`;
-    assert.match(analysePair({ vert: plainVert, frag }).problem ?? '',
-      new RegExp(`^emboss_mapping\\.frag line 3 uses the name ${name}, which the page keeps`));
+    const frag = `#version 110\nvarying vec3 colour;\nuniform float ${name};\nvoid main() { gl_FragColor = vec4(colour, 1.0); }\n`;
+    assert.match(analysePair({ vert: plainVert, frag }).problem ?? '', new RegExp(`^emboss_mapping\\.frag line 3 uses the name ${name}, which the page keeps`));
   }
   const vert = `#version 110
 varying vec3 colour;
@@ -443,8 +388,7 @@ test("the page's declarations go on main's own line, just before main", () => {
     'a vertex value': showPair(shipped, analysis, analysis.values.length - 1),
     'the probe': probePair(shipped, analysis),
   };
-  const declaration =
-    /\b(uniform|varying)\b[^;]*\binspector\w*;|\bvec4 inspectorValue\w* = |\b(bool|float|vec4) inspector\w*\(/;
+  const declaration = /\b(uniform|varying)\b[^;]*\binspector\w*;|\bvec4 inspectorValue\w* = |\b(bool|float|vec4) inspector\w*\(/;
   for (const [label, copy] of Object.entries(copies))
     for (const stage of ['vert', 'frag']) {
       if (copy[stage] === shipped[stage])
@@ -518,26 +462,19 @@ test('a value is captured where its block ends and before each return after it t
   for (const [stage, label, ends, returns] of cases) {
     const copy = showPair(returning, analysis, valueNamed(analysis, stage, label))[stage];
     // Not the page's declaration of its global, nor its varying's start.
-    const capture = stage === 'frag'
-      ? /(?<!vec4 )inspectorValue\w* = [^;]*;/g
-      : /inspectorFromVertex\w* = (?!vec4\(0\.0\))[^;]*;/g;
+    const capture = stage === 'frag' ? /(?<!vec4 )inspectorValue\w* = [^;]*;/g : /inspectorFromVertex\w* = (?!vec4\(0\.0\))[^;]*;/g;
     const lines = [...copy.matchAll(capture)].map((found) => lineOf(copy, found.index));
     assert.deepEqual(lines.sort((a, b) => a - b), [...ends, ...returns].sort((a, b) => a - b), `${stage} ${label}`);
     // A wrapped return stays one statement: `if (c) return;` keeps its if.
     for (const line of returns)
-      assert.match(copy.split('\n')[line - 1], /\{ [^{}]*inspector[^{}]* return; \}/,
-        `${stage} ${label}, line ${line}`);
+      assert.match(copy.split('\n')[line - 1], /\{ [^{}]*inspector[^{}]* return; \}/, `${stage} ${label}, line ${line}`);
     // Where the fragment's output is set, the value is captured first.
-    for (const line of lines.map((n) => copy.split('\n')[n - 1]).filter((text) =>
-      text.includes('gl_FragColor = inspectorPaint')
-    ))
-      assert.match(line, /inspectorValue = [^;]*; gl_FragColor = inspectorPaint\(inspectorValue\);( return;)? \}/,
-        `${stage} ${label}`);
+    for (const line of lines.map((n) => copy.split('\n')[n - 1]).filter((text) => text.includes('gl_FragColor = inspectorPaint')))
+      assert.match(line, /inspectorValue = [^;]*; gl_FragColor = inspectorPaint\(inspectorValue\);( return;)? \}/, `${stage} ${label}`);
   }
   // The fragment's output is set at main's end and before every return.
   const frag = showPair(returning, analysis, 0).frag;
-  assert.deepEqual([...frag.matchAll(/gl_FragColor = inspectorPaint/g)].map((found) => lineOf(frag, found.index)), [10,
-    15]);
+  assert.deepEqual([...frag.matchAll(/gl_FragColor = inspectorPaint/g)].map((found) => lineOf(frag, found.index)), [10, 15]);
   // A fragment varying is captured as main starts, before anything can hide it.
   assert.match(frag.split('\n')[4], /^\{ inspectorValue = vec4\(colour, 0\.0\);/);
 });
@@ -565,10 +502,7 @@ void main()
   const analysis = analysePair(pair);
   const copy = showPair(pair, analysis, valueNamed(analysis, 'frag', 'step')).frag;
   // The break on line 10 leaves only the inner loop, inside step's block.
-  assert.deepEqual(
-    [...copy.matchAll(/inspectorValue = vec4\(step, 0\.0\);/g)].map((found) => lineOf(copy, found.index)),
-    [8, 13, 15],
-  );
+  assert.deepEqual([...copy.matchAll(/inspectorValue = vec4\(step, 0\.0\);/g)].map((found) => lineOf(copy, found.index)), [8, 13, 15]);
 });
 
 test('the fragment output goes to gl_FragData[0] when the stage writes gl_FragData', () => {
@@ -599,11 +533,7 @@ test('each value is captured as a vec4, ints and bools converted to floats', () 
 varying vec3 colour;
 void main()
 {
-${
-  declarations.map(([type, name]) => `    ${type} ${name} = ${type}(${type.startsWith('b') ? 'true' : '1'});`).join(
-    '\n',
-  )
-}
+${declarations.map(([type, name]) => `    ${type} ${name} = ${type}(${type.startsWith('b') ? 'true' : '1'});`).join('\n')}
     gl_FragColor = vec4(colour, 1.0);
 }
 `;
@@ -614,8 +544,7 @@ ${
     const show = showPair(pair, analysis, valueNamed(analysis, 'frag', label)).frag;
     assert.ok(show.includes(` inspectorValue = ${captured};`), `${type} ${name} is not captured as ${captured}`);
     const k = valueNamed(analysis, 'frag', label);
-    assert.ok(probePair(pair, analysis).frag.includes(`if (inspectorSlot == ${k}) inspectorValue = ${captured};`),
-      `${type} ${name} in the probe`);
+    assert.ok(probePair(pair, analysis).frag.includes(`if (inspectorSlot == ${k}) inspectorValue = ${captured};`), `${type} ${name} in the probe`);
   }
 });
 
@@ -626,16 +555,11 @@ test('the probe captures values[k] for slot k in its own stage, and the normal f
   analysis.values.forEach((value, k) => {
     const target = value.stage === 'frag' ? 'inspectorValue' : 'inspectorFromVertex';
     const [own, other] = value.stage === 'frag' ? [probe.frag, probe.vert] : [probe.vert, probe.frag];
-    assert.ok(new RegExp(`if \\(inspectorSlot == ${k}\\) ${target} = [^;]*\\b${value.name}\\b`).test(own),
-      `slot ${k}, ${value.stage} ${value.name}`);
+    assert.ok(new RegExp(`if \\(inspectorSlot == ${k}\\) ${target} = [^;]*\\b${value.name}\\b`).test(own), `slot ${k}, ${value.stage} ${value.name}`);
     assert.ok(!other.includes(`inspectorSlot == ${k})`), `slot ${k} is captured in both stages`);
   });
   assert.match(probe.vert, /void main\(\)\n\{ inspectorFromVertex = vec4\(gl_Normal, 1\.0\);/);
-  assert.ok(
-    probe.frag.includes(
-      `gl_FragColor = inspectorSlot >= 0 && inspectorSlot < ${fragValues} ? inspectorValue : inspectorFromVertex;`,
-    ),
-  );
+  assert.ok(probe.frag.includes(`gl_FragColor = inspectorSlot >= 0 && inspectorSlot < ${fragValues} ? inspectorValue : inspectorFromVertex;`));
   for (const stage of ['vert', 'frag'])
     assert.equal(count(probe[stage], 'uniform highp int inspectorSlot;'), 1, stage);
   assert.doesNotMatch(probe.frag, /inspectorScale|inspectorPaint/);
@@ -645,9 +569,7 @@ test('showPair and probePair give the same copies for an analysis that has been 
   const analysis = analysePair(returning);
   const copied = structuredClone(analysis);
   assert.deepEqual(probePair(returning, copied), probePair(returning, analysis));
-  analysis.values.forEach((_, index) =>
-    assert.deepEqual(showPair(returning, copied, index), showPair(returning, analysis, index))
-  );
+  analysis.values.forEach((_, index) => assert.deepEqual(showPair(returning, copied, index), showPair(returning, analysis, index)));
 });
 
 // ---------------------------------------------------------------------
@@ -730,8 +652,7 @@ test('glslang refuses a probe whose two stages declare the slot with different p
   if (glslangMissing)
     return t.skip(glslangMissing);
   const probe = probePair(shipped, analysePair(shipped));
-  assert.notEqual(buildLog({ vert: probe.vert.replace('uniform highp int', 'uniform mediump int'), frag: probe.frag }),
-    null);
+  assert.notEqual(buildLog({ vert: probe.vert.replace('uniform highp int', 'uniform mediump int'), frag: probe.frag }), null);
 });
 
 // ---------------------------------------------------------------------
@@ -748,19 +669,15 @@ test('the paint: a number from blue through grey to orange, a vector as levels a
   assert.deepEqual(paintedColour([-5 * scale], 1, scale), [...paint.below, 255]);
   const halfUp = paintedColour([scale / 2], 1, scale);
   halfUp.slice(0, 3).forEach((level, c) =>
-    assert.ok(Math.abs(level - (mid[c] + paint.above[c]) / 2) <= 1, `half way up, channel ${c}: ${level}`)
-  );
+    assert.ok(Math.abs(level - (mid[c] + paint.above[c]) / 2) <= 1, `half way up, channel ${c}: ${level}`));
   for (const x of [-3 * scale, -scale / 4, 0, scale / 3, 7 * scale])
-    assert.notDeepEqual(paintedColour([x], 1, scale).slice(0, 3), [255, 255, 255],
-      `${x} paints the background's white`);
+    assert.notDeepEqual(paintedColour([x], 1, scale).slice(0, 3), [255, 255, 255], `${x} paints the background's white`);
   assert.equal(paintedColour([scale, scale], 2, scale)[2], Math.round(255 * paint.vec2Blue));
   assert.equal(paint.vec2Blue, paint.zero, "a vec2's blue is the level of zero");
   for (const bad of [NaN, Infinity, -Infinity, 2 * paint.largest])
     for (const at of [0, 1, 2, 3])
-      assert.deepEqual(paintedColour([0, 0, 0, 0].map((x, i) => (i === at ? bad : x)), 4, scale), [...paint.notANumber,
-        255], `${bad} at ${at}`);
-  assert.deepEqual(paintedColour([1, 2, 3, NaN], 3, scale).slice(0, 3),
-    paintedColour([1, 2, 3, 0], 3, scale).slice(0, 3), 'what is past the value is padding');
+      assert.deepEqual(paintedColour([0, 0, 0, 0].map((x, i) => (i === at ? bad : x)), 4, scale), [...paint.notANumber, 255], `${bad} at ${at}`);
+  assert.deepEqual(paintedColour([1, 2, 3, NaN], 3, scale).slice(0, 3), paintedColour([1, 2, 3, 0], 3, scale).slice(0, 3), 'what is past the value is padding');
 });
 
 test("the shader's paint uses the figures the legend reads", () => {
@@ -771,16 +688,13 @@ test("the shader's paint uses the figures the legend reads", () => {
   assert.equal(Number(/abs\(x\) > ([^;]+);/.exec(frag)[1]), paint.largest);
   assert.deepEqual(glslColour(/return vec4\(vec3\(([^)]+)\), 1\.0\); return/.exec(frag)[1]), levels(paint.notANumber));
   // One number: from the grey of zero towards blue or orange.
-  const [, zero, below, above] = /mix\(vec3\(([\d.]+)\), t < 0\.0 \? vec3\(([^)]+)\) : vec3\(([^)]+)\), abs\(t\)\)/
-    .exec(frag);
+  const [, zero, below, above] = /mix\(vec3\(([\d.]+)\), t < 0\.0 \? vec3\(([^)]+)\) : vec3\(([^)]+)\), abs\(t\)\)/.exec(frag);
   assert.equal(Number(zero), paint.zero);
   assert.deepEqual([glslColour(below), glslColour(above)], [levels(paint.below), levels(paint.above)]);
   assert.match(frag, /float t = clamp\(x \/ inspectorScale, -1\.0, 1\.0\)/);
   // More than one: x, y and z into red, green and blue, as levels.
   const colourFrag = showPair(shipped, analysis, valueNamed(analysis, 'frag', 'ambientColour')).frag;
-  const [, vectorZero, swing] = /return ([\d.]+) \+ ([\d.]+) \* clamp\(x \/ inspectorScale, -1\.0, 1\.0\)/.exec(
-    colourFrag,
-  );
+  const [, vectorZero, swing] = /return ([\d.]+) \+ ([\d.]+) \* clamp\(x \/ inspectorScale, -1\.0, 1\.0\)/.exec(colourFrag);
   assert.deepEqual([Number(vectorZero), Number(swing)], [paint.zero, paint.swing]);
   assert.match(colourFrag, /vec3\(inspectorLevel\(v\.x\), inspectorLevel\(v\.y\), inspectorLevel\(v\.z\)\)/);
 });
@@ -797,28 +711,18 @@ test('bad input gives a problem sentence and no values, quickly and without thro
   const cases = [
     ['an empty stage', { vert: '' }, /^emboss_mapping\.vert holds no code/],
     ['only comments', { frag: '#version 110\n// nothing yet\n/* at all */\n' }, /^emboss_mapping\.frag holds no code/],
-    ['garbage', { frag: lines('#version 110', 'void main() {', '  this is not GLSL at all', '}') },
-      /^emboss_mapping\.frag line 3: the page's GLSL reader cannot read this line/],
-    ['an unclosed brace', { vert: lines('void main() {', '  gl_Position = ftransform();') },
-      /^emboss_mapping\.vert line 2: /],
+    ['garbage', { frag: lines('#version 110', 'void main() {', '  this is not GLSL at all', '}') }, /^emboss_mapping\.frag line 3: the page's GLSL reader cannot read this line/],
+    ['an unclosed brace', { vert: lines('void main() {', '  gl_Position = ftransform();') }, /^emboss_mapping\.vert line 2: /],
     ['a brace too many', { frag: lines('void main() {', '}', '}') }, /^emboss_mapping\.frag line 3: /],
-    ['no main', { frag: lines('varying vec3 colour;', 'void paint() { gl_FragColor = vec4(colour, 1.0); }') },
-      /^emboss_mapping\.frag has no main function/],
+    ['no main', { frag: lines('varying vec3 colour;', 'void paint() { gl_FragColor = vec4(colour, 1.0); }') }, /^emboss_mapping\.frag has no main function/],
     ['only a prototype of main', { frag: 'void main();' }, /^emboss_mapping\.frag has no main function/],
-    ['binary bytes', { vert: String.fromCharCode(...Array.from({ length: 4096 }, (_, i) => (i * 7919) % 256)) },
-      /^emboss_mapping\.vert/],
+    ['binary bytes', { vert: String.fromCharCode(...Array.from({ length: 4096 }, (_, i) => (i * 7919) % 256)) }, /^emboss_mapping\.vert/],
     ['NUL bytes in main', { frag: 'void main() {\0\0}' }, /^emboss_mapping\.frag line 1: /],
     ['a 1 MB stage', { vert: big }, /^emboss_mapping\.vert has \d+ characters of code besides its comments/],
-    ['a stage longer than the page takes', { frag: ' '.repeat(1024 * 1024 + 1) },
-      /^emboss_mapping\.frag is longer than the page takes/],
-    ['brackets nested too deeply', { frag: `void main() { float x = ${'('.repeat(3000)}1.0${')'.repeat(3000)}; }` },
-      /^emboss_mapping\.frag is nested too deeply/],
-    ['a 1 MB bracket', { frag: `void main() { float x = ${'('.repeat(1024 * 1024 - 40)}` },
-      /^emboss_mapping\.frag has \d+ characters of code/],
-    ['a name the parser trips on', {
-      frag: lines('varying vec3 colour;', 'void main() {', '  float toString = 1.0;',
-        '  gl_FragColor = vec4(colour, toString);', '}'),
-    }, /^emboss_mapping\.frag line 3 uses the name toString/],
+    ['a stage longer than the page takes', { frag: ' '.repeat(1024 * 1024 + 1) }, /^emboss_mapping\.frag is longer than the page takes/],
+    ['brackets nested too deeply', { frag: `void main() { float x = ${'('.repeat(3000)}1.0${')'.repeat(3000)}; }` }, /^emboss_mapping\.frag is nested too deeply/],
+    ['a 1 MB bracket', { frag: `void main() { float x = ${'('.repeat(1024 * 1024 - 40)}` }, /^emboss_mapping\.frag has \d+ characters of code/],
+    ['a name the parser trips on', { frag: lines('varying vec3 colour;', 'void main() {', '  float toString = 1.0;', '  gl_FragColor = vec4(colour, toString);', '}') }, /^emboss_mapping\.frag line 3 uses the name toString/],
   ];
   const slowest = { label: '', ms: 0 };
   for (const [label, stages, problem] of cases) {
@@ -834,8 +738,7 @@ test('bad input gives a problem sentence and no values, quickly and without thro
     assert.deepEqual([analysis.values, analysis.left], [[], []], label);
   }
   for (const notAPair of [undefined, null, 'text', {}, { vert: 1, frag: 2 }, { vert: plainVert }])
-    assert.match(analysePair(notAPair).problem, /^There is no pair of shader texts to read/,
-      String(JSON.stringify(notAPair)));
+    assert.match(analysePair(notAPair).problem, /^There is no pair of shader texts to read/, String(JSON.stringify(notAPair)));
   t.diagnostic(`slowest bad input: ${slowest.label}, ${slowest.ms.toFixed(0)} ms`);
 });
 
@@ -851,8 +754,7 @@ function random(seed) {
 test('damaged copies of the shipped pair never throw, and what can be read still only gets text inserted', (t) => {
   const next = random(20261219);
   const pick = (n) => Math.floor(next() * n);
-  const pieces = ['{', '}', '(', ')', ';', '#', '/*', '*/', '//', '\n', 'return;', 'float x = 1.0;', 'vec3',
-    'inspectorValue', ' '];
+  const pieces = ['{', '}', '(', ')', ';', '#', '/*', '*/', '//', '\n', 'return;', 'float x = 1.0;', 'vec3', 'inspectorValue', ' '];
   let read = 0;
   for (let round = 0; round < 60; round++) {
     const pair = { ...shipped };
@@ -860,9 +762,7 @@ test('damaged copies of the shipped pair never throw, and what can be read still
     let text = pair[stage];
     for (let edit = 0; edit <= pick(3); edit++) {
       const at = pick(text.length);
-      text = next() < 0.5
-        ? text.slice(0, at) + pieces[pick(pieces.length)] + text.slice(at)
-        : text.slice(0, at) + text.slice(at + 1 + pick(20));
+      text = next() < 0.5 ? text.slice(0, at) + pieces[pick(pieces.length)] + text.slice(at) : text.slice(0, at) + text.slice(at + 1 + pick(20));
     }
     pair[stage] = text;
     const analysis = analysePair(pair);

@@ -4,8 +4,10 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { brightness, clearlyVisible, dot, faces, isBackground, normalized, pointOn, project, projectedHull, rotateToEye,
-  towardsLight } from './geometry.mjs';
+import {
+  brightness, clearlyVisible, dot, faces, isBackground, normalized, pointOn, project, projectedHull,
+  rotateToEye, towardsLight,
+} from './geometry.mjs';
 import { frameAt, glError, openPage, sharedBrowser, tgaFromRgb, waitForFrames } from './harness.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
@@ -133,7 +135,7 @@ test('the slopes facing the light are brighter on every visible face', async () 
           slopeBrightness(frame, face, spin, alongS, squareLow);
         assert.ok(highMinusLow * Math.sign(lean) > 15,
           `${face.name}, spin ${spin}, ${alongS ? 's' : 't'} slopes: the +${alongS ? 's' : 't'} slope is ` +
-            `${highMinusLow.toFixed(1)} brighter while the light leans ${lean.toFixed(2)} that way`);
+          `${highMinusLow.toFixed(1)} brighter while the light leans ${lean.toFixed(2)} that way`);
         face.mirrored ? ++mirroredChecks : ++plainChecks;
         if (face.name.startsWith('top'))
           topFaceLit.add(`${alongS ? 's' : 't'}${highMinusLow > 0 ? '+' : '-'}`);

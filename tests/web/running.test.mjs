@@ -5,8 +5,10 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { hangGuards } from './hang-guards.mjs';
-import { angleAfter, glError, openPage, pageLines, sharedBrowser, spinState, waitForAnimationFrames, waitForFrames,
-  waitForMoreFrames } from './harness.mjs';
+import {
+  angleAfter, glError, openPage, pageLines, sharedBrowser, spinState, waitForAnimationFrames, waitForFrames,
+  waitForMoreFrames,
+} from './harness.mjs';
 
 const shared = sharedBrowser();
 
@@ -35,9 +37,8 @@ test('other keys leave the cube turning; Esc stops it and says so on the page an
   }
   await page.keyboard.press('Escape');
   // The program stops before it prints: from its line on, no frame may come.
-  await page.waitForFunction(() => document.getElementById('output').textContent !== '', null, {
-    guard: hangGuards.pageReacts,
-  });
+  await page.waitForFunction(() => document.getElementById('output').textContent !== '', null,
+    { guard: hangGuards.pageReacts });
   const stopped = await spinState(page);
   await waitForAnimationFrames(page, 10);
   assert.deepEqual(await spinState(page), stopped, 'frames drawn after Esc');

@@ -11,8 +11,9 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { hangGuards } from './hang-guards.mjs';
-import { framesDrawn, launchBrowser, openPage, pageDir, pageLines, startServer, tgaFromRgb,
-  waitForFrames } from './harness.mjs';
+import {
+  framesDrawn, launchBrowser, openPage, pageDir, pageLines, startServer, tgaFromRgb, waitForFrames,
+} from './harness.mjs';
 
 const noWebGl = 'WebGL 2 nie jest wspierany';
 const badImage = 'blad podczas wczytywania tekstury';
@@ -39,20 +40,17 @@ const failures = [
   { name: 'colour image shorter than its header says', files: { 'tex0.tga': truncatedImage }, lines: [badImage] },
   { name: 'vertex shader missing', files: { 'emboss_mapping.vert': null }, lines: [noVert] },
   { name: 'fragment shader missing', files: { 'emboss_mapping.frag': null }, lines: [noFrag] },
-  { name: 'both shaders missing', files: { 'emboss_mapping.vert': null, 'emboss_mapping.frag': null },
-    lines: [noVert] },
+  { name: 'both shaders missing', files: { 'emboss_mapping.vert': null, 'emboss_mapping.frag': null }, lines: [noVert] },
   { name: 'shaders missing before images', files: { 'emboss_mapping.frag': null, 'tex0.tga': null }, lines: [noFrag] },
   {
     name: 'vertex shader does not compile',
     files: { 'emboss_mapping.vert': 'void main() { gl_Position = notDeclared; }\n' },
-    lines: [compileFailed],
-    log: /notDeclared/,
+    lines: [compileFailed], log: /notDeclared/,
   },
   {
     name: 'fragment shader does not compile',
     files: { 'emboss_mapping.frag': 'precision highp float;\nvoid main() { gl_FragColor = notDeclared; }\n' },
-    lines: [compileFailed],
-    log: /notDeclared/,
+    lines: [compileFailed], log: /notDeclared/,
   },
   {
     // Read by the fragment stage, written by no vertex stage: only the link
@@ -62,8 +60,7 @@ const failures = [
       'emboss_mapping.frag': 'precision highp float;\nvarying float neverWritten;\n' +
         'void main() { gl_FragColor = vec4(neverWritten); }\n',
     },
-    lines: [linkFailed],
-    log: /neverWritten/,
+    lines: [linkFailed], log: /neverWritten/,
   },
 ];
 
@@ -96,9 +93,8 @@ for (const failure of failures) {
     const browser = await browserFor(failure.webgl);
     const { page, consoleMessages, pageErrors } = await openPage(browser, server.url, failure.files);
     try {
-      await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null, {
-        guard: hangGuards.failedStartUp,
-      });
+      await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null,
+        { guard: hangGuards.failedStartUp });
       assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '1');
       const lines = await pageLines(page);
       const logged = consoleMessages.filter((m) => m.type === 'log').map((m) => m.text);
@@ -194,8 +190,7 @@ const plantedImage = '<img id="planted-image" src="planted-missing.png" onerror=
 const plantings = [
   {
     name: 'under the policy, neither an inline script nor an inline handler runs, and the page starts',
-    keepPolicy: true,
-    ran: { script: false, handler: false },
+    keepPolicy: true, ran: { script: false, handler: false },
     reports: (url) => [
       { directive: 'img-src', blocked: `${url}planted-missing.png` },
       { directive: 'script-src-attr', blocked: 'inline' },
@@ -204,9 +199,7 @@ const plantings = [
   },
   {
     name: 'without the policy, the same inline script and handler run',
-    keepPolicy: false,
-    ran: { script: true, handler: true },
-    reports: () => [],
+    keepPolicy: false, ran: { script: true, handler: true }, reports: () => [],
   },
 ];
 
@@ -220,15 +213,12 @@ for (const planting of plantings) {
       .replace(/<body[^>]*>/i, (tag) => tag + plantedImage);
     const browser = await browserFor(undefined);
     const { page, pageErrors, url } = await openPage(browser, server.url, {
-      'index.html': html,
-      'planted-watcher.js': watcher,
-      'planted-missing.png': null,
+      'index.html': html, 'planted-watcher.js': watcher, 'planted-missing.png': null,
     });
     try {
       // Started: frames drawn and the lab shown, its editors made.
       await waitForFrames(page, 1);
-      await page.waitForFunction(() =>
-        !document.getElementById('lab').hidden &&
+      await page.waitForFunction(() => !document.getElementById('lab').hidden &&
         window.emboss?.editors?.frag !== undefined && planted.imageFailed, null, { guard: hangGuards.labShown });
       assert.ok(await framesDrawn(page) > 0);
       assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), undefined);

@@ -30,17 +30,14 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
     timeout: milliseconds(hangGuards.browserLaunch),
   });
   return {
-    newPage: async () =>
-      wrap(await browser.newPage({ viewport: { width: 600, height: 600 }, deviceScaleFactor: scale })),
+    newPage: async () => wrap(await browser.newPage({ viewport: { width: 600, height: 600 }, deviceScaleFactor: scale })),
     close: () => browser.close(),
   };
 }
 
 function wrap(page) {
   return listenedPage(page, {
-    waitForFunction: async (fn, arg, { timeout }) => {
-      await page.waitForFunction(fn, arg, { timeout });
-    },
+    waitForFunction: async (fn, arg, { timeout }) => { await page.waitForFunction(fn, arg, { timeout }); },
     keyboard: { press: (key) => page.keyboard.press(key) },
     waitForTimeout: (ms) => page.waitForTimeout(ms),
   });

@@ -64,9 +64,7 @@ const keyNames = { Space: ' ' };
 function wrap(page) {
   return listenedPage(page, {
     typeNames,
-    waitForFunction: async (fn, arg, { timeout }) => {
-      await page.waitForFunction(fn, { timeout }, arg);
-    },
+    waitForFunction: async (fn, arg, { timeout }) => { await page.waitForFunction(fn, { timeout }, arg); },
     keyboard: {
       press: async (chord) => {
         const { modifiers, key } = splitChord(chord);

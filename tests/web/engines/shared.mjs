@@ -52,7 +52,7 @@ export function startTracked(command, args, { env = process.env, group = false, 
       try {
         process.kill(id, signal);
       } catch {
-        break; // Nothing of it is left.
+        break;  // Nothing of it is left.
       }
       const ended = await withinGrace(grace, child.exited);
       if (ended && !group)
@@ -69,12 +69,10 @@ export function startTracked(command, args, { env = process.env, group = false, 
 // the server starts over whenever its last client leaves, and refuses a
 // client that connects in that moment.
 export async function startDisplay(scale = 1) {
-  const xvfb = startTracked('Xvfb', ['-displayfd', '3', '-screen', '0', `${1280 * scale}x${1024 * scale}x24`,
-    '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  const xvfb = startTracked('Xvfb', ['-displayfd', '3', '-screen', '0',
+    `${1280 * scale}x${1024 * scale}x24`, '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let errors = '';
-  xvfb.stderr.on('data', (data) => {
-    errors += data;
-  });
+  xvfb.stderr.on('data', (data) => { errors += data; });
   const number = await new Promise((resolve, reject) => {
     let text = '';
     xvfb.stdio[3].on('data', (data) => {
@@ -116,16 +114,14 @@ export function splitChord(chord) {
 export function listenedPage(page, { typeNames = {}, ...own }) {
   const consoleMessages = [];
   const pageErrors = [];
-  page.on('console',
-    (message) => consoleMessages.push({ type: typeNames[message.type()] ?? message.type(), text: message.text() }));
+  page.on('console', (message) =>
+    consoleMessages.push({ type: typeNames[message.type()] ?? message.type(), text: message.text() }));
   page.on('pageerror', (error) => pageErrors.push(String(error)));
   return {
     consoleMessages,
     pageErrors,
     native: page,
-    goto: async (url) => {
-      await page.goto(url, { timeout: milliseconds(hangGuards.pageLoad) });
-    },
+    goto: async (url) => { await page.goto(url, { timeout: milliseconds(hangGuards.pageLoad) }); },
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     title: () => page.title(),
     close: () => page.close(),

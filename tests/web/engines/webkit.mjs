@@ -90,15 +90,11 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
   let browser;
   try {
     const session = await newSession(base, [
-      '--automation',
-      ...(webgl === 'none' ? ['--enable-webgl=false'] : []),
-      ...args,
-    ]);
+      '--automation', ...(webgl === 'none' ? ['--enable-webgl=false'] : []), ...args]);
     const command = (method, path, body) => request(base, method, `/session/${session.sessionId}${path}`, body);
     // A wait in the page is one script, which its own guard ends first.
     await command('POST', '/timeouts', {
-      script: driverMessageSeconds * 1000,
-      pageLoad: milliseconds(hangGuards.pageLoad),
+      script: driverMessageSeconds * 1000, pageLoad: milliseconds(hangGuards.pageLoad),
     });
     await command('POST', '/window/rect', { width: 600, height: 600 });
     const firstWindow = await command('GET', '/window');
@@ -169,8 +165,7 @@ async function newPage(browser) {
       await evaluate(() => null);
     },
     evaluate,
-    waitForFunction: (fn, arg, { timeout }) =>
-      run(`(fn, arg) => new Promise((resolve, reject) => {
+    waitForFunction: (fn, arg, { timeout }) => run(`(fn, arg) => new Promise((resolve, reject) => {
         const end = performance.now() + ${Number(timeout)};
         (function poll() {
           let value;
@@ -206,25 +201,10 @@ async function newPage(browser) {
 
 // WebDriver's codes for keys that are no character, by Playwright's names.
 const keyCodes = {
-  Backspace: '\uE003',
-  Tab: '\uE004',
-  Enter: '\uE007',
-  Shift: '\uE008',
-  Control: '\uE009',
-  Alt: '\uE00A',
-  Escape: '\uE00C',
-  Space: '\uE00D',
-  PageUp: '\uE00E',
-  PageDown: '\uE00F',
-  End: '\uE010',
-  Home: '\uE011',
-  ArrowLeft: '\uE012',
-  ArrowUp: '\uE013',
-  ArrowRight: '\uE014',
-  ArrowDown: '\uE015',
-  Insert: '\uE016',
-  Delete: '\uE017',
-  Meta: '\uE03D',
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A',
+  Escape: '\uE00C', Space: '\uE00D', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', Home: '\uE011',
+  ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', Insert: '\uE016',
+  Delete: '\uE017', Meta: '\uE03D',
 };
 for (let n = 1; n <= 12; ++n)
   keyCodes[`F${n}`] = String.fromCharCode(0xE031 + n - 1);
