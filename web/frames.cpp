@@ -14,7 +14,6 @@
 // colour of the texture. Switched off, nothing here runs.
 #include <GL/glew.h>
 #include <emscripten.h>
-#include <emscripten/html5.h>
 #include <glm/glm.hpp>
 
 #include <cmath>
@@ -198,10 +197,7 @@ void drawTriangles(const std::vector<ShapeVertex>& triangles)
     glUseProgram(program.prog);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(ShapeVertex)), triangles.data(), GL_STREAM_DRAW);
-    GLint arrayCount = 0;
-    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &arrayCount);
-    for (GLint i = 0; i < arrayCount; ++i)
-        glDisableVertexAttribArray(GLuint(i));
+    switchOffVertexArrays();
     glEnableVertexAttribArray(GLuint(positionAt));
     glVertexAttribPointer(GLuint(positionAt), 2, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), nullptr);
     glEnableVertexAttribArray(GLuint(colourAt));
@@ -219,9 +215,8 @@ void drawTangentFramesIfShown(const glm::mat4& modelView)
 {
     if (!framesShown || (!program.prog && !buildProgram()))
         return;
-    int width = 0, height = 0;
-    emscripten_webgl_get_drawing_buffer_size(emscripten_webgl_get_current_context(), &width, &height);
-    Canvas canvas{projection * modelView, glm::vec2(width, height), float(width) / 400, {}};
+    const glm::vec2 size(drawingBufferSize());
+    Canvas canvas{projection * modelView, size, size.x / 400, {}};
     addFaceFrames(canvas, modelView);
     addLight(canvas, modelView);
     drawTriangles(canvas.triangles);

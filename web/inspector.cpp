@@ -212,13 +212,12 @@ void probeFrame(const glm::mat4& modelView, bool turning)
     if (turning && !readings.empty() && now - lastReadingMs < turningReadingMs)
         return;
     lastReadingMs = now;
-    int width = 0, height = 0;
-    emscripten_webgl_get_drawing_buffer_size(emscripten_webgl_get_current_context(), &width, &height);
+    const glm::ivec2 size = drawingBufferSize();
     const int columns = valueCount + 1;
-    if (!makeTargets(width, height, columns))
+    if (!makeTargets(size.x, size.y, columns))
         return;
     int x = 0, y = 0;
-    bufferPixel(width, height, &x, &y);
+    bufferPixel(size.x, size.y, &x, &y);
     glClearColor(0, 0, 0, 0);
     for (int slot = -1; slot < valueCount; ++slot)
         drawSlot(slot, slot + 1, x, y, modelView);
@@ -286,7 +285,8 @@ EMSCRIPTEN_KEEPALIVE int webProbeValues(int count)
     valueCount = count > 0 ? count : 0;
     readings.clear();
     const int outcome = build(probe);
-    if (outcome == 0 && !makeTargets(1, 1, 1)) {
+    const glm::ivec2 size = drawingBufferSize();
+    if (outcome == 0 && !makeTargets(size.x, size.y, valueCount + 1)) {
         drop(probe);
         probe.wanted = false;
         return -2;

@@ -148,17 +148,12 @@ void setupScene()
 // finds its inputs at locations of its own.
 GLuint arraysPointedFor = 0;
 
-// Every array is switched off first: one left on for an input the program
-// lacks would be read from nothing, and Firefox then draws nothing at all.
 void pointArraysAt(const PairInputs& inputs)
 {
     if (inputs.program == arraysPointedFor)
         return;
     arraysPointedFor = inputs.program;
-    GLint arrayCount = 0;
-    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &arrayCount);
-    for (GLint i = 0; i < arrayCount; ++i)
-        glDisableVertexAttribArray(GLuint(i));
+    switchOffVertexArrays();
     const struct {
         GLint location;
         GLint size;
@@ -518,12 +513,14 @@ EM_BOOL onContextRestored(int, const void*, void*)
 }
 
 // Stops the frame loop after the frame on the canvas; the page's script
-// hears of it once that frame is there. The probe reads that frame's
-// values, which while it turned it may have let pass.
+// hears of it once that frame is there. Coming from a turning cube, the
+// probe reads that frame's values, which it may have let pass; a paused
+// cube's frames were read as they were drawn.
 void pauseSpin()
 {
+    const bool wasTurning = !paused;
     paused = true;
-    if (!contextLost)
+    if (wasTurning && !contextLost)
         probeFrame(modelViewAt(shownAngle), false);
     tellPage("paused");
 }
@@ -566,6 +563,21 @@ void drawCorners(const PairInputs& inputs, const glm::mat4& modelView)
     glUniformMatrix3fv(inputs.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniformMatrix4fv(inputs.projection, 1, GL_FALSE, glm::value_ptr(projection));
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+}
+
+void switchOffVertexArrays()
+{
+    GLint arrayCount = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &arrayCount);
+    for (GLint i = 0; i < arrayCount; ++i)
+        glDisableVertexAttribArray(GLuint(i));
+}
+
+glm::ivec2 drawingBufferSize()
+{
+    glm::ivec2 size(0);
+    emscripten_webgl_get_drawing_buffer_size(emscripten_webgl_get_current_context(), &size.x, &size.y);
+    return size;
 }
 
 void reclaimCubeArrays()

@@ -29,6 +29,15 @@ PairInputs connectInputs(GLuint program);
 // use.
 void drawCorners(const PairInputs& inputs, const glm::mat4& modelView);
 
+// Switches every vertex array off: one left on for an input the program in
+// use lacks would be read from nothing, and Firefox then draws nothing at
+// all.
+void switchOffVertexArrays();
+
+// The drawing buffer's size in pixels: devicePixelRatio times the canvas's
+// 400 x 400 CSS pixels.
+glm::ivec2 drawingBufferSize();
+
 // Binds the cube's buffer again after something else has drawn from a
 // buffer of its own, and has the next drawCorners point the arrays anew.
 void reclaimCubeArrays();
