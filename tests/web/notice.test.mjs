@@ -5,6 +5,7 @@
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -94,7 +95,7 @@ test('a package without a licence file takes the one written out for it, when it
 
 test('the page\'s own written-out licences name what their packages declare', () => {
   const parser = bundledPackages(inputs('node_modules/@shaderfrog/glsl-parser/index.js'),
-    join(import.meta.dirname, '../../web'));
+    fileURLToPath(new URL('../../web', import.meta.url)));
   assert.equal(parser.length, 1);
   assert.match(parser[0].name, /^@shaderfrog\/glsl-parser /);
 });
