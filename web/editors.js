@@ -1,13 +1,29 @@
 // One CodeMirror editor for a file of the shader pair: GLSL highlighting,
 // line numbers, undo and search (CodeMirror's basic set-up), Ctrl+Enter
 // (Cmd+Enter on a Mac) to apply, and marks on the lines a driver's log
-// names.
+// names. Its own words (the search panel's, say) are the page's language's,
+// and follow a switch.
 import { basicSetup } from 'codemirror';
+import { isolateHistory } from '@codemirror/commands';
 import { StreamLanguage } from '@codemirror/language';
 import { shader } from '@codemirror/legacy-modes/mode/clike';
 import { forEachDiagnostic, setDiagnostics } from '@codemirror/lint';
-import { EditorState, Prec } from '@codemirror/state';
+import { Compartment, EditorState, Prec } from '@codemirror/state';
 import { EditorView, keymap } from '@codemirror/view';
+
+import { editorPhrases, onSwitch, phrase } from './words.js';
+
+// The span where `newText` differs from `oldText`: { from, to, insert }.
+function changedSpan(oldText, newText) {
+  let from = 0;
+  while (from < oldText.length && from < newText.length && oldText[from] === newText[from])
+    ++from;
+  let end = 0;
+  while (end < oldText.length - from && end < newText.length - from &&
+    oldText[oldText.length - 1 - end] === newText[newText.length - 1 - end])
+    ++end;
+  return { from, to: oldText.length - end, insert: newText.slice(from, newText.length - end) };
+}
 
 // `name` is the file's name, which is also the text area's accessible name;
 // onRefused(line) hears of a change refused as larger than `maxLength`
@@ -16,15 +32,17 @@ export function createEditor({ parent, name, text, maxLength, onApply, onChange,
   const refuseHuge = EditorState.transactionFilter.of((transaction) => {
     if (!transaction.docChanged || transaction.newDoc.length <= maxLength)
       return transaction;
-    onRefused(`${name}: the change would make it longer than the page takes; it was not made.`);
+    onRefused(phrase('lab.editorRefused', name));
     return [];
   });
+  const words = new Compartment();
   const view = new EditorView({
     parent,
     state: EditorState.create({
       doc: text,
       extensions: [
         basicSetup,
+        words.of(EditorState.phrases.of(editorPhrases())),
         StreamLanguage.define(shader),
         // Above the basic set-up's own Mod-Enter, which inserts a line.
         Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (onApply(), true) }])),
@@ -34,10 +52,25 @@ export function createEditor({ parent, name, text, maxLength, onApply, onChange,
       ],
     }),
   });
+  onSwitch(() => view.dispatch({ effects: words.reconfigure(EditorState.phrases.of(editorPhrases())) }));
   return {
     view,
     text: () => view.state.doc.toString(),
     setText: (newText) => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: newText } }),
+    // Changes the text to `newText` as an edit the student sees and can
+    // undo by itself: only the span that differs is replaced, selected and
+    // scrolled into view.
+    showEdit(newText) {
+      const span = changedSpan(view.state.doc.toString(), newText);
+      if (span.from === span.to && span.insert === '')
+        return;
+      view.dispatch({
+        changes: span,
+        selection: { anchor: span.from, head: span.from + span.insert.length },
+        scrollIntoView: true,
+        annotations: isolateHistory.of('full'),
+      });
+    },
     // Marks each of `marks` ({ line, message, severity }) on its line; a
     // line the file does not have is left out.
     mark(marks) {

@@ -12,12 +12,17 @@
 // pair in the editors, the link or the storage: the copies live in the
 // program's lab/ folder only. Every text from the student's pair is set as
 // text, never as markup.
+//
+// For a screen reader: the canvas's name says what it shows (the pair or
+// the value, turning or paused, the angle), and the probe's reading is read
+// out once each time the probe moves.
 import { analysePair, paint, probePair, showPair } from './pair-values.js';
+import { onSwitch, phrase, put, putAttribute, text } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 
 // The cube's faces in the program's order (box_vertex).
-const faceNames = ['front (+z)', 'back (-z)', 'top (+y)', 'bottom (-y)', 'left (-x)', 'right (+x)'];
+const faceName = (face) => phrase(`inspector.faces.${face}`);
 const stageFiles = { frag: 'emboss_mapping.frag', vert: 'emboss_mapping.vert' };
 
 // The value painted in full colour, doubled or halved by Wider and
@@ -37,17 +42,23 @@ let scale = 1;            // from startScale, whenever a value is chosen
 let pin = null;           // { x, y } in canvas pixels from the top left, or null
 let probeReady = false;   // the probe's copy of the pair in use is built
 
+// `line`: a phrase, or null for none.
 function say(line) {
-  $('show-status').textContent = line;
+  put($('show-status'), line);
 }
 
-const valueText = (value) => `${value.label} (${value.type}${value.declaredType !== value.type ? `, a column of ${value.declaredType}` : ''})`;
+const valueText = (value) =>
+  phrase('inspector.value', value.label, value.type, value.declaredType !== value.type ? value.declaredType : null);
 const sameValue = (value, other) => other && value.stage === other.stage && value.label === other.label;
 
+// A value's name and type are code, in either language; a name the pair
+// declares twice is told apart by its line, in words.
 function option(value, index, duplicated) {
   const element = document.createElement('option');
   element.value = String(index);
-  element.textContent = valueText(value) + (duplicated ? `, line ${value.line}` : '');
+  element.textContent = text(duplicated ? phrase('inspector.valueAtLine', valueText(value), value.line) : valueText(value));
+  if (!duplicated)
+    element.translate = false;
   return element;
 }
 
@@ -57,7 +68,7 @@ function fillShowList() {
   const list = $('show');
   const picture = document.createElement('option');
   picture.value = '';
-  picture.textContent = 'the picture';
+  picture.textContent = text(phrase('inspector.picture'));
   list.replaceChildren(picture);
   const count = new Map();
   for (const value of analysis.values)
@@ -65,6 +76,7 @@ function fillShowList() {
   for (const stage of ['frag', 'vert']) {
     const group = document.createElement('optgroup');
     group.label = stageFiles[stage];
+    group.translate = false;
     analysis.values.forEach((value, index) => {
       if (value.stage === stage)
         group.append(option(value, index, count.get(`${stage} ${value.label}`) > 1));
@@ -74,9 +86,9 @@ function fillShowList() {
   }
   const index = analysis.values.findIndex((value) => sameValue(value, chosen));
   list.value = index < 0 ? '' : String(index);
-  $('left-out').textContent = analysis.left.length
-    ? `Not listed: ${analysis.left.map((v) => `${v.name} in ${stageFiles[v.stage]} (${v.reason})`).join('; ')}.`
-    : '';
+  put($('left-out'), analysis.left.length
+    ? phrase('inspector.notListed', analysis.left.map((v) => phrase('inspector.notListedItem', v.name, stageFiles[v.stage], v.reason)))
+    : null);
 }
 
 const rgb = (levels) => `rgb(${levels.join(', ')})`;
@@ -91,10 +103,9 @@ function showLegend(value) {
   $('legend-high').textContent = ends[1];
   const numberBar = `linear-gradient(to right, ${rgb(paint.below)}, ${rgb([127.5, 127.5, 127.5])}, ${rgb(paint.above)})`;
   $('legend-bar').style.background = value.components === 1 ? numberBar : 'linear-gradient(to right, black, white)';
-  $('legend-what').textContent = value.components === 1
-    ? `${value.label}: blue at ${ends[0]} or less, grey at 0, orange at ${ends[1]} or more.`
-    : `${value.label}: x as red, y as green${value.components > 2 ? ', z as blue' : ' (blue stays at half)'}, each from none at ${ends[0]} or less to full at ${ends[1]} or more${value.components > 3 ? '; w is not painted (the probe lists it)' : ''}.`;
-  $('legend-nan').textContent = 'Magenta: not a number, or infinite (where this browser\'s GPU can tell).';
+  put($('legend-what'), value.components === 1
+    ? phrase('inspector.numberLegend', value.label, ends[0], ends[1])
+    : phrase('inspector.vectorLegend', value.label, value.components, ends[0], ends[1]));
 }
 
 function showChosen() {
@@ -102,18 +113,20 @@ function showChosen() {
   if (index < 0) {
     program.showPicture();
     showLegend(null);
+    describeCanvas();
     return;
   }
   const value = analysis.values[index];
   const result = program.showValue(showPair(pair, analysis, index), scale);
   showLegend(result.outcome === 'built' ? value : null);
   if (result.outcome === 'lost') {
-    say(`The WebGL context is gone for now; ${value.label} is shown once it is back.`);
+    say(phrase('inspector.shownWhenBack', value.label));
   } else if (result.outcome !== 'built') {
     chosen = null;
     $('show').value = '';
-    say(`${value.label} cannot be shown: the page's copy of the pair that paints it did not build (${result.line}). The picture is shown.`);
+    say(phrase('inspector.cannotShow', value.label, result.line));
   }
+  describeCanvas();
 }
 
 function buildProbe() {
@@ -123,9 +136,9 @@ function buildProbe() {
   const result = program.probeValues(probePair(pair, analysis), analysis.values.length);
   probeReady = result.outcome === 'built';
   if (result.outcome === 'no-floats')
-    $('probe-where').textContent = 'This browser cannot draw floating-point values, so the probe cannot read them back.';
+    put($('probe-where'), phrase('inspector.noFloats'));
   else if (result.outcome === 'failed')
-    $('probe-where').textContent = `The page's copy of the pair that computes every value did not build (${result.line}); the probe has no values.`;
+    put($('probe-where'), phrase('inspector.probeFailed', result.line));
 }
 
 // The pair in use is new (applied, or back after a lost context), or the
@@ -157,11 +170,11 @@ function readNewPair() {
   pair = unread;
   unread = null;
   analysis = same ? analysis : analysePair(pair);
-  say(analysis.problem ?? '');
+  say(analysis.problem);
   const wanted = chosen;
   if (wanted && !analysis.values.some((value) => sameValue(value, wanted))) {
     chosen = null;
-    say(`${wanted.label} is not in the pair applied; the picture is shown.`);
+    say(phrase('inspector.notInPair', wanted.label));
   }
   fillShowList();
   showChosen();
@@ -179,7 +192,7 @@ function choose() {
     scale = startScale(value);
   if (readNewPair())
     return;
-  say(analysis.problem ?? '');
+  say(analysis.problem);
   showChosen();
 }
 
@@ -189,12 +202,13 @@ function rescale(factor) {
   showLegend(analysis.values.find((value) => sameValue(value, chosen)));
 }
 
-// The probe.
+// The probe. Its numbers are written as GLSL writes them, in either
+// language.
 function formatNumber(v) {
   if (Number.isNaN(v))
     return 'NaN';
   if (!Number.isFinite(v))
-    return v > 0 ? '+infinite' : '−infinite';
+    return text(phrase('inspector.infinite', v > 0 ? '+' : '−'));
   return v.toFixed(4);
 }
 
@@ -218,15 +232,17 @@ function pinAt(pixel) {
   if (pin && !probeReady)
     buildProbe();
   lastTaken = -1;
+  unsaid = Boolean(pin);
   showReading();
 }
 
 let lastTaken = -1;
+let unsaid = false;  // the probe has moved, and its reading is not read out yet
 
 function showReading() {
   const list = $('probe-values');
   if (!pin) {
-    $('probe-where').textContent = 'Click the cube to pin a probe there; with the canvas focused, the arrow keys move it a pixel.';
+    put($('probe-where'), phrase('inspector.probeHint'));
     list.replaceChildren();
     return;
   }
@@ -236,19 +252,27 @@ function showReading() {
   if (!reading || reading.taken === lastTaken)
     return;
   lastTaken = reading.taken;
-  const where = `Pixel (${pin.x}, ${pin.y})`;
+  const where = phrase('inspector.pixel', pin.x, pin.y);
   if (reading.face < 0) {
-    $('probe-where').textContent = `${where}: nothing of the cube is drawn there.`;
+    put($('probe-where'), phrase('inspector.nothingThere', where));
     list.replaceChildren();
-    return;
+  } else {
+    put($('probe-where'), phrase('inspector.onFace', where, faceName(reading.face)));
+    list.replaceChildren(...analysis.values.map((value, k) => valueItem(value, reading.values[k])));
   }
-  $('probe-where').textContent = `${where}, on the ${faceNames[reading.face]} face:`;
-  list.replaceChildren(...analysis.values.map((value, k) => {
-    const item = document.createElement('li');
-    const components = reading.values[k].slice(0, value.components).map((v) => componentText(value, v));
-    item.textContent = `${value.label} (${stageFiles[value.stage]}) = ${components.length > 1 ? `(${components.join(', ')})` : components[0]}`;
-    return item;
-  }));
+  if (unsaid)
+    $('probe-said').textContent = [$('probe-where'), ...list.children].map((element) => element.textContent).join(' ');
+  unsaid = false;
+}
+
+// "name (file) = value": the name and the value are code.
+function valueItem(value, components) {
+  const item = document.createElement('li');
+  const shown = components.slice(0, value.components).map((v) => componentText(value, v));
+  const code = (words) => Object.assign(document.createElement('code'), { textContent: words });
+  item.append(code(value.label), ` (${stageFiles[value.stage]}) = `,
+    code(shown.length > 1 ? `(${shown.join(', ')})` : shown[0]));
+  return item;
 }
 
 function canvasPixel(event) {
@@ -279,11 +303,16 @@ function describeFrames() {
   if (!on)
     return;
   const faces = program.facesShown();
-  const named = (mask) => faceNames.filter((_, f) => mask & (1 << f));
-  const mirrored = named(faces.mirrored);
-  $('frames-mirrored').textContent = mirrored.length
-    ? `Mirrored (w = −1, ringed in white): ${mirrored.join(', ')}.`
-    : 'No face in view is mirrored.';
+  const mirrored = [0, 1, 2, 3, 4, 5].filter((face) => faces.mirrored & (1 << face)).map(faceName);
+  put($('frames-mirrored'), mirrored.length ? phrase('inspector.mirrored', mirrored) : phrase('inspector.noneMirrored'));
+}
+
+// The canvas's name: what it shows, turning or paused, at which angle.
+function describeCanvas() {
+  const value = analysis.values.find((v) => sameValue(v, chosen));
+  const shipped = pair && pair.vert === window.emboss.shipped.vert && pair.frag === window.emboss.shipped.frag;
+  const what = value ? phrase('canvas.value', value.label) : phrase('canvas.picture', shipped);
+  putAttribute($('canvas'), 'aria-label', phrase('canvas.state', what, program.shownAngle(), program.isPaused()));
 }
 
 // Frames per second and the angle shown, about once a second and every
@@ -292,16 +321,25 @@ const rate = { frames: 0, time: 0 };
 
 function showFigures(now) {
   const paused = program.isPaused();
-  $('angle-shown').textContent = `${program.shownAngle().toFixed(2)}°`;
+  put($('angle-shown'), phrase('controls.angleShown', program.shownAngle()));
   if (now - rate.time < 1000)
     return;
   const frames = program.framesDrawn();
   const drawn = frames - rate.frames;
-  $('figures').textContent = paused || drawn === 0
-    ? 'Paused: no frames drawn.'
-    : `${(drawn * 1000 / (now - rate.time)).toFixed(1)} frames per second, ${((now - rate.time) / drawn).toFixed(1)} ms per frame.`;
+  put($('figures'), paused || drawn === 0
+    ? phrase('inspector.paused')
+    : phrase('inspector.rate', drawn * 1000 / (now - rate.time), (now - rate.time) / drawn));
   rate.frames = frames;
   rate.time = now;
+  describeCanvas();
+}
+
+// What a switch of language must make again: the lists built here (the
+// lines are put, and follow by themselves).
+function speakAgain() {
+  fillShowList();
+  lastTaken = -1;
+  showReading();
 }
 
 function everyAnimationFrame(now) {
@@ -322,6 +360,7 @@ export function startInspector(labProgram, pairInUse) {
   $('unpin').addEventListener('click', () => pinAt(null));
   $('frames').addEventListener('change', showFrames);
   $('legend-nan-swatch').style.background = rgb(paint.notANumber);
+  onSwitch(speakAgain);
   pairChanged(pairInUse);
   readNewPair();
   showReading();

@@ -2,10 +2,13 @@
 // Download and a link, the two images, and the teacher's controls. It works
 // through window.emboss (page.js), loaded once the program runs. Every text
 // that comes from the student, the driver or a file name is set as text,
-// never as markup.
+// never as markup; the lab's own words are phrases (phrase.js), shown in
+// the page's language.
 import { createEditor } from './editors.js';
+import { applyExperiment, experimentAddress, experiments } from './experiments.js';
 import { pairChanged, startInspector } from './inspector.js';
 import { maxStageBytes, sizeText } from './saved.js';
+import { onSwitch, phrase, put } from './words.js';
 
 const lab = window.emboss;
 const program = lab.program;
@@ -15,8 +18,9 @@ const $ = (id) => document.getElementById(id);
 // its header, is refused before it is read.
 const maxImageBytes = 16 * 1024 * 1024 + 1024;
 
+// `line`: a phrase, or a text of the program's or the browser's own.
 function say(line) {
-  $('status').textContent = line;
+  put($('status'), line);
 }
 
 function showReport(lines) {
@@ -49,15 +53,15 @@ function present(result) {
   editors.frag.mark([]);
   showReport(result.outcome === 'failed' ? result.lines : []);
   if (result.outcome === 'built') {
-    say('Applied: the cube is drawn with this pair.');
+    say(phrase('lab.applied'));
   } else if (result.outcome === 'failed') {
     if (result.stage)
       editors[result.stage].mark(marksIn(result.lines.slice(1)));
-    say('The pair did not build; the cube keeps the last pair that built.');
+    say(phrase('lab.didNotBuild'));
   } else if (result.outcome === 'refused') {
     say(result.lines[0]);
   } else {
-    say('The WebGL context is gone for now; the pair is applied when it is back.');
+    say(phrase('lab.appliedWhenBack'));
   }
 }
 
@@ -70,7 +74,7 @@ function keepSoon() {
   clearTimeout(keepTimer);
   keepTimer = setTimeout(() => {
     if (!lab.keepEditors(currentPair()))
-      say('This browser keeps nothing for the page: edits last until the page is closed.');
+      say(phrase('lab.keepsNothing'));
   }, 300);
 }
 
@@ -105,27 +109,27 @@ function showLink(address) {
 
 async function copyLink() {
   if (!lab.link) {
-    say(lab.linkProblem ?? 'The shipped pair is in use: the page\'s own address opens it.');
+    say(lab.linkProblem ?? phrase('lab.shippedHasNoLink'));
     return;
   }
   try {
     await navigator.clipboard.writeText(lab.link);
-    say('Link copied.');
+    say(phrase('lab.linkCopied'));
   } catch {
     $('link').select();
-    say('The link is selected: copy it with Ctrl+C (Cmd+C on a Mac).');
+    say(phrase('lab.linkSelected'));
   }
 }
 
 async function applyImageFile(unit, file) {
   const name = program.imageFiles[unit];
   if (file.size > maxImageBytes) {
-    say(`${file.name} is ${sizeText(file.size)}; the page takes an image of up to ${sizeText(maxImageBytes - 1024)}. ${name} stays as it was.`);
+    say(phrase('lab.imageTooLarge', file.name, sizeText(file.size), sizeText(maxImageBytes - 1024), name));
     return;
   }
   const result = lab.applyImage(unit, new Uint8Array(await file.arrayBuffer()));
   showReport(result.lines);
-  say(result.accepted ? `${file.name} is now ${name}.` : `${file.name} was refused; ${name} stays as it was.`);
+  say(phrase(result.accepted ? 'lab.imageApplied' : 'lab.imageRefused', file.name, name));
 }
 
 function takeImages() {
@@ -150,9 +154,9 @@ function takeImages() {
 
 function showPaused() {
   const paused = program.isPaused();
-  $('pause').textContent = paused ? 'Go on' : 'Pause';
+  put($('pause'), phrase(paused ? 'controls.goOn' : 'controls.pause'));
   const angle = program.shownAngle();
-  $('angle-shown').textContent = `${angle.toFixed(2)}°`;
+  put($('angle-shown'), phrase('controls.angleShown', angle));
   if (paused)
     $('angle').value = String(angle);
 }
@@ -199,8 +203,55 @@ function listen() {
   lab.events.addEventListener('pair-in-use', (event) =>
     pairChanged(program.pairInUse(), { now: event.detail === 'restored' }));
   lab.events.addEventListener('restored', () => pairChanged(program.pairInUse(), { now: true }));
-  lab.events.addEventListener('restored-last-drawn', () =>
-    say('The WebGL context was lost before the new pair drew a frame; the cube is back on the pair before it.'));
+  lab.events.addEventListener('restored-last-drawn', () => say(phrase('lab.lostBeforeFrame')));
+  onSwitch(showPaused);
+}
+
+// The experiments, one button each; the text of the one made last, with
+// its link.
+function showExperiment(number) {
+  const { key } = experiments[number - 1];
+  const heading = document.createElement('h3');
+  put(heading, phrase('experiments.number', number));
+  heading.append(': ');
+  const title = document.createElement('span');
+  put(title, phrase(`experiments.${key}.title`));
+  heading.append(title);
+  const look = document.createElement('p');
+  put(look, phrase(`experiments.${key}.look`));
+  const link = document.createElement('a');
+  link.href = experimentAddress(location.href.split('#')[0], number);
+  put(link, phrase('experiments.linkToIt'));
+  $('experiment-shown').replaceChildren(heading, look, link);
+}
+
+// Makes experiment `number`'s change in the editors and applies it, unless
+// it no longer applies; at start-up, the pair a link named is in use
+// already.
+function runExperiment(number, { applied = false } = {}) {
+  const made = applyExperiment(number, currentPair(), lab.shipped);
+  if (made.problem) {
+    say(made.problem);
+    return;
+  }
+  editors.vert.showEdit(made.pair.vert);
+  editors.frag.showEdit(made.pair.frag);
+  showExperiment(number);
+  if (!applied)
+    apply();
+}
+
+function offerExperiments() {
+  $('experiment-list').replaceChildren(...experiments.map(({ key }, i) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.id = `experiment-${i + 1}`;
+    put(button, phrase(`experiments.${key}.title`));
+    button.addEventListener('click', () => runExperiment(i + 1));
+    const item = document.createElement('li');
+    item.append(button);
+    return item;
+  }));
 }
 
 function start() {
@@ -218,10 +269,13 @@ function start() {
   takeImages();
   teacherControls();
   linkToSource();
+  offerExperiments();
   listen();
   showLink(lab.link);
   if (lab.start.report)
     present(lab.start.report);
+  if (lab.start.experiment)
+    runExperiment(lab.start.experiment, { applied: true });
   if (lab.start.notice)
     say(lab.start.notice);
   $('lab').hidden = false;

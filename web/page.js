@@ -11,10 +11,19 @@
 // storage and in the page's address. A pair kept there or arriving in a
 // link is applied as soon as the program has started, as if Apply had been
 // pressed: only the program's own start-up, with the shipped files, can end
-// it.
+// it. So is an experiment a link names (experiments.js), and its text is
+// shown once the lab is there.
+//
+// The page's words are in the language language.js chooses, set before
+// anything else is shown.
 
+import { experimentAddress, experimentFromAddress, experimentGiving, applyExperiment } from './experiments.js';
+import * as language from './language.js';
+import { phrase } from './phrase.js';
 import * as program from './program.js';
 import * as saved from './saved.js';
+
+language.startLanguage();
 
 const output = document.getElementById('output');
 
@@ -30,10 +39,15 @@ const lab = {
   events,
   shipped: { vert: '', frag: '', images: [null, null] },
   // The editors' first texts, the report of the start-up's Apply of a kept
-  // or linked pair, and a line about a link that could not be used.
-  start: { editors: null, report: null, notice: null },
+  // or linked pair, a line about a link that could not be used, and the
+  // experiment a link named.
+  start: { editors: null, report: null, notice: null, experiment: 0 },
   link: null,
   linkProblem: null,
+  language: {
+    phrase, text: language.text, put: language.put, putAttribute: language.putAttribute,
+    onSwitch: language.onSwitch, editorPhrases: language.editorPhrases,
+  },
 };
 window.emboss = lab;
 
@@ -54,30 +68,48 @@ async function fetchRuntimeFiles() {
   lab.shipped = { vert: text(files[0]), frag: text(files[1]), images: files.slice(2) };
 }
 
+const pageAddress = () => location.href.split('#')[0];
+
+// What the page's address links to: { pair } for a pair or an experiment,
+// {} for nothing, { problem } for a link that cannot be used. An
+// experiment starts from the shipped pair in the editors, and the lab
+// makes its change there.
+async function linked() {
+  const experiment = experimentFromAddress(location.hash);
+  if (!experiment.number)
+    return experiment.problem ? experiment : saved.pairFromAddress(location.hash);
+  lab.start.experiment = experiment.number;
+  lab.start.editors = { vert: lab.shipped.vert, frag: lab.shipped.frag };
+  return applyExperiment(experiment.number, lab.shipped, lab.shipped);
+}
+
 // The pair to start with: a link's, else the one kept from the last visit.
+// A link that cannot be used says so, and the page opens as it would
+// without it.
 async function choosePair() {
   const stored = saved.loadStored();
-  const linked = await saved.pairFromAddress(location.hash);
-  if (linked.problem)
-    history.replaceState(null, '', location.href.split('#')[0]);
-  lab.start.notice = linked.problem ?? null;
-  kept.inUse = linked.pair ?? (linked.problem ? null : stored.inUse);
-  kept.editors = linked.pair ?? (linked.problem ? null : stored.editors);
-  lab.start.editors = kept.editors ?? kept.inUse ?? { vert: lab.shipped.vert, frag: lab.shipped.frag };
+  const link = await linked();
+  if (link.problem)
+    history.replaceState(null, '', pageAddress());
+  lab.start.notice = link.problem ?? null;
+  kept.inUse = link.pair ?? (link.problem ? null : stored.inUse);
+  kept.editors = link.pair ?? (link.problem ? null : stored.editors);
+  lab.start.editors ??= kept.editors ?? kept.inUse ?? { vert: lab.shipped.vert, frag: lab.shipped.frag };
 }
 
 function keep() {
   return saved.store(kept);
 }
 
-// The pair in use in the page's address, for a link; the shipped pair needs
-// none.
+// The pair in use in the page's address, for a link: an experiment's by
+// its number; the shipped pair needs none.
 async function showInAddress(pair) {
   const shipped = isShipped(pair);
-  const address = await saved.addressWith(shipped ? null : pair);
-  history.replaceState(null, '', address ?? location.href.split('#')[0]);
+  const experiment = experimentGiving(pair, lab.shipped);
+  const address = experiment ? experimentAddress(pageAddress(), experiment) : await saved.addressWith(shipped ? null : pair);
+  history.replaceState(null, '', address ?? pageAddress());
   lab.link = shipped ? null : address;
-  lab.linkProblem = !shipped && !address ? 'This pair is too large for a link: download it instead.' : null;
+  lab.linkProblem = !shipped && !address ? phrase('lab.tooLargeForLink') : null;
   tell('link', lab.link);
 }
 

@@ -12,6 +12,7 @@
 // so node runs it as it is.
 import { parse } from '@shaderfrog/glsl-parser/index.js';
 
+import { phrase } from './phrase.js';
 import { maxStageBytes } from './saved.js';
 
 const stages = {
@@ -75,7 +76,8 @@ export function paintedColour(vector, components, scale) {
 // Reading the pair
 
 // { values, left, problem }: what the student can look at, what is left
-// out and why, or why the pair could not be read. Never throws.
+// out and why, or why the pair could not be read; the reasons and the
+// problem are phrases (phrase.js), for the page's language. Never throws.
 export function analysePair(pair) {
   const reading = readPair(pair);
   const analysis = { values: reading.values.map(publicValue), left: reading.left, problem: reading.problem };
@@ -96,7 +98,7 @@ const unreadable = (problem) => ({ values: [], left: [], problem });
 
 function readPair(pair) {
   if (typeof pair?.vert !== 'string' || typeof pair?.frag !== 'string')
-    return unreadable('There is no pair of shader texts to read, so only the picture can be shown.');
+    return unreadable(phrase('values.noPair'));
   try {
     const vert = readStage('vert', pair.vert);
     if (vert.problem)
@@ -111,7 +113,7 @@ function readPair(pair) {
   } catch {
     // Whatever slipped past the checks above (the parser is large): the
     // page still draws the picture.
-    return unreadable("The page's GLSL reader failed on this pair, so only the picture can be shown.");
+    return unreadable(phrase('values.readerFailed'));
   }
 }
 
@@ -119,19 +121,19 @@ function readPair(pair) {
 function readStage(stage, text) {
   const { file, parserStage } = stages[stage];
   if (text.length > maxStageBytes)
-    return { problem: `${file} is longer than the page takes, so only the picture can be shown.` };
+    return { problem: phrase('values.tooLong', file) };
   const screened = screenText(text);
   const lines = lineStarts(text);
   // "emboss_mapping.frag line 12" and what is wrong there.
-  const say = (offset, words) => `${file} line ${lineAt(lines, offset)}${words}, so only the picture can be shown.`;
+  const say = (offset, what) => phrase('values.atLine', file, lineAt(lines, offset), what);
   if (screened.codeCharacters > maxCodeCharacters)
-    return { problem: `${file} has ${screened.codeCharacters} characters of code besides its comments; the page's GLSL reader reads up to ${maxCodeCharacters}, so only the picture can be shown.` };
+    return { problem: phrase('values.tooMuchCode', file, screened.codeCharacters, maxCodeCharacters) };
   if (screened.unfollowed)
-    return { problem: say(screened.unfollowed.offset, ` uses #${screened.unfollowed.name}, which the page's GLSL reader does not follow`) };
+    return { problem: say(screened.unfollowed.offset, phrase('values.directive', screened.unfollowed.name)) };
   if (screened.strayHash !== null)
-    return { problem: say(screened.strayHash, ": a # that starts no directive: the page's GLSL reader cannot read this line") };
+    return { problem: say(screened.strayHash, phrase('values.strayHash')) };
   if (screened.codeCharacters === 0)
-    return { problem: `${file} holds no code, so only the picture can be shown.` };
+    return { problem: phrase('values.noCode', file) };
 
   let ast;
   try {
@@ -141,7 +143,7 @@ function readStage(stage, text) {
   }
   const main = ast.program.find((node) => node.type === 'function' && node.prototype.header.name.identifier === 'main');
   if (!main)
-    return { problem: `${file} has no main function, so only the picture can be shown.` };
+    return { problem: phrase('values.noMain', file) };
   return { stage, text, lines, ast, main, identifiers: identifiersOf(ast), ...walkMain(stage, main, lines) };
 }
 
@@ -149,17 +151,17 @@ function parseProblem(file, error, text, say) {
   // The package's GlslSyntaxError is compiled so that what it throws is a
   // plain Error; a syntax error is told by the place it carries.
   if (typeof error?.location?.start?.offset === 'number')
-    return say(error.location.start.offset, ": the page's GLSL reader cannot read this line");
+    return say(error.location.start.offset, phrase('values.unreadable'));
   // V8 and WebKit run out of stack with a RangeError, Firefox with an
   // InternalError; the parser recurses once for every bracket it is in.
   if (error instanceof RangeError || /recursion/i.test(String(error?.message)))
-    return `${file} is nested too deeply for the page's GLSL reader, so only the picture can be shown.`;
+    return phrase('values.tooDeep', file);
   // The parser keeps names in plain objects, so a name that every object
   // already has (toString, constructor, ...) trips it.
   const found = new RegExp(`(?<![.\\w])(${objectNames.join('|')})(?!\\w)`).exec(text);
   if (found)
-    return say(found.index, ` uses the name ${found[1]}, which the page's GLSL reader cannot take`);
-  return `The page's GLSL reader failed on ${file}, so only the picture can be shown.`;
+    return say(found.index, phrase('values.objectName', found[1]));
+  return phrase('values.readerFailedOn', file);
 }
 
 const objectNames = Object.getOwnPropertyNames(Object.prototype);
@@ -269,7 +271,7 @@ function firstOffset(entry) {
 function reservedNameProblem(reading) {
   for (const name of Object.values(uniformNames))
     if (reading.identifiers.has(name))
-      return `${stages[reading.stage].file} line ${lineAt(reading.lines, reading.identifiers.get(name))} uses the name ${name}, which the page keeps for its own uniform, so only the picture can be shown.`;
+      return phrase('values.atLine', stages[reading.stage].file, lineAt(reading.lines, reading.identifiers.get(name)), phrase('values.reservedName', name));
   return null;
 }
 
@@ -306,14 +308,14 @@ function walkStatement(node, walk) {
     case 'declaration_statement':
       // The whole body of an if or a loop, with no braces: its scope ends
       // with it, and there is no block end to capture it at.
-      return inOwnScope(walk, () => declare(node.declaration, walk, 'declared as the whole body of an if or a loop, without braces'));
+      return inOwnScope(walk, () => declare(node.declaration, walk, phrase('values.braceless')));
     case 'if_statement':
       walkStatement(node.body, walk);
       return node.else?.forEach((branch) => walkStatement(branch, walk));
     case 'for_statement':
       return inLoop(walk, () => {
         if (node.init?.type === 'declarator_list')
-          declare(node.init, walk, "a loop's counter");
+          declare(node.init, walk, phrase('values.loopCounter'));
         walkStatement(node.body, walk);
       });
     case 'while_statement':
@@ -327,7 +329,7 @@ function walkStatement(node, walk) {
     case 'switch_statement':
       return inSwitch(walk, () => node.cases.forEach((label) => label.statements.forEach((statement) => {
         if (statement.type === 'declaration_statement')
-          declare(statement.declaration, walk, 'declared in a switch');
+          declare(statement.declaration, walk, phrase('values.inSwitch'));
         else
           walkStatement(statement, walk);
       })));
@@ -374,7 +376,7 @@ function declare(declaration, walk, reason) {
 }
 
 function declareCondition(condition, walk) {
-  addLocal(walk, condition.identifier, typeOf(condition.specified_type, null), "declared in a loop's condition");
+  addLocal(walk, condition.identifier, typeOf(condition.specified_type, null), phrase('values.loopCondition'));
 }
 
 function addLocal(walk, identifier, type, reason) {
@@ -420,14 +422,14 @@ function typeOf(specifiedType, declaratorQuantifier) {
   const arrays = [...(specifier.quantifier ?? []), ...(declaratorQuantifier ?? [])];
   const name = base + arrays.map(() => '[]').join('');
   if (arrays.length)
-    return { name, reason: 'an array' };
+    return { name, reason: phrase('values.array') };
   if (inner.type !== 'keyword')
-    return { name, reason: 'a structure' };
+    return { name, reason: phrase('values.structure') };
   if (/sampler|image/.test(base))
-    return { name, reason: 'a sampler' };
+    return { name, reason: phrase('values.sampler') };
   if (base in vectorTypes || base in matrixTypes)
     return { name, reason: null };
-  return { name, reason: 'of a type the page cannot capture' };
+  return { name, reason: phrase('values.otherType') };
 }
 
 // The entries a capturable variable is shown as: itself, or a matrix's
@@ -495,7 +497,7 @@ function globalsOf(reading) {
         stage: reading.stage, origin: isVarying ? 'varying' : 'global', name: declarator.identifier.identifier,
         type: typeOf(specifiedType, declarator.quantifier),
         line: lineAt(reading.lines, declarator.identifier.location.start.offset),
-        reason: isVarying ? null : 'a variable outside main that is not a varying',
+        reason: isVarying ? null : phrase('values.notVarying'),
       });
   }
   return globals;
@@ -510,7 +512,7 @@ const mainEnd = (reading) => reading.main.body.rb.location.start.offset;
 function localPlaces(local, reading) {
   const exits = reading.exits.filter((exit) => exit.scopes[local.depth]?.declared.includes(local) && exit.leavesFrom <= local.depth);
   if (exits.some((exit) => isHiddenAt(exit, local.name, local.depth + 1)))
-    return { reason: 'hidden by an inner local of the same name where its block is left early' };
+    return { reason: phrase('values.hiddenEarly') };
   return { capturedAt: [local.scope.block?.rb.location.start.offset], exits };
 }
 
@@ -518,10 +520,10 @@ function localPlaces(local, reading) {
 // at main's end and at each return in it.
 function vertexVaryingPlaces(varying, reading) {
   if (reading.declaredInMain.some((local) => local.name === varying.name))
-    return { reason: 'hidden at the end of main by a local of the same name' };
+    return { reason: phrase('values.hiddenAtEnd') };
   const exits = reading.exits.filter((exit) => exit.isReturn);
   if (exits.some((exit) => isHiddenAt(exit, varying.name, 0)))
-    return { reason: 'hidden at a return in main by a local of the same name' };
+    return { reason: phrase('values.hiddenAtReturn') };
   return { capturedAt: [mainEnd(reading)], exits };
 }
 

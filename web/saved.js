@@ -3,6 +3,10 @@
 // pair out as a link. The address carries it in its fragment, which the
 // browser never sends to a server: "#pair=" and the pair as JSON, compressed
 // (deflate) and in base64url.
+//
+// What it says of a pair or a link it refuses is a phrase (phrase.js), for
+// the page to show in its language.
+import { phrase } from './phrase.js';
 
 // More than any exercise needs, and little enough that a pasted file, a
 // link or the storage cannot make the page wait on it.
@@ -14,17 +18,19 @@ const linkPrefix = '#pair=';
 export const byteLength = (text) => new TextEncoder().encode(text).length;
 
 export function sizeText(bytes) {
-  return bytes < 1024 * 1024 ? `${Math.ceil(bytes / 1024)} KB` : `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+  return bytes < 1024 * 1024
+    ? phrase('saved.kilobytes', Math.ceil(bytes / 1024))
+    : phrase('saved.megabytes', bytes / (1024 * 1024));
 }
 
-// A line saying why `text` is refused as `name`, or null when it is not.
+// Why `text` is refused as `name`, or null when it is not.
 export function stageRefusal(name, text) {
   // A UTF-16 string has at most 3 UTF-8 bytes per code unit.
   if (text.length * 3 <= maxStageBytes)
     return null;
   const bytes = byteLength(text);
   return bytes > maxStageBytes
-    ? `${name} is ${sizeText(bytes)}; the page takes a shader of up to ${sizeText(maxStageBytes)}.`
+    ? phrase('saved.stageTooLarge', name, sizeText(bytes), sizeText(maxStageBytes))
     : null;
 }
 
@@ -102,23 +108,23 @@ export async function addressWith(pair) {
   return fragment.length <= maxLinkLength ? base + fragment : null;
 }
 
-const damaged = 'This link is damaged; the shipped pair is shown.';
+const damaged = phrase('saved.linkDamaged');
 
 // What the address's fragment holds: { pair } for a pair, {} for none, or
-// { problem } with a line saying why it cannot be used.
+// { problem } saying why it cannot be used.
 export async function pairFromAddress(fragment) {
   if (!fragment.startsWith(linkPrefix))
     return {};
   const encoded = fragment.slice(linkPrefix.length);
   if (encoded.length > maxLinkLength)
-    return { problem: `This link is ${sizeText(encoded.length)}, more than the page reads; the shipped pair is shown.` };
+    return { problem: phrase('saved.linkTooLong', sizeText(encoded.length)) };
   try {
     const json = await streamThrough(fromBase64Url(encoded), new DecompressionStream('deflate-raw'), 2 * maxStageBytes + 64);
     const pair = json && JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(json));
     if (json && !isPairShaped(pair))
       return { problem: damaged };
     if (!json || !isPair(pair))
-      return { problem: 'This link holds more than the page takes; the shipped pair is shown.' };
+      return { problem: phrase('saved.linkHoldsTooMuch') };
     return { pair: { vert: pair.vert, frag: pair.frag } };
   } catch {
     return { problem: damaged };

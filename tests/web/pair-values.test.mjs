@@ -10,7 +10,19 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { analysePair, paint, paintedColour, probePair, showPair, uniformNames } from '../../web/pair-values.js';
+import { wordsIn } from '../../web/language.js';
+import { analysePair as readPair, paint, paintedColour, probePair, showPair, uniformNames } from '../../web/pair-values.js';
+
+// The analysis with its problem and its reasons in the page's English, as
+// a student reads them there; the same object, which showPair and
+// probePair know.
+function analysePair(pair) {
+  const analysis = readPair(pair);
+  analysis.problem = analysis.problem && wordsIn('en', analysis.problem);
+  for (const entry of analysis.left)
+    entry.reason = wordsIn('en', entry.reason);
+  return analysis;
+}
 
 const root = new URL('../../', import.meta.url);
 const read = (path) => readFileSync(new URL(path, root), 'utf8');
