@@ -13,9 +13,10 @@ import zlib from 'node:zlib';
 import { expectCube, projectedHull } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import {
-  angleAfter, engineName, frameAt, frameDrawnBy, glError, openPage, pageLines, root, sharedBrowser, spinState,
-  startServer, tgaFromRgb, waitForAnimationFrames, waitForMoreFrames,
+  angleAfter, engineName, frameAt, frameDrawnBy, glError, pageLines, root, sharedBrowser, spinState, tgaFromRgb,
+  waitForAnimationFrames, waitForMoreFrames,
 } from './harness.mjs';
+import { labShown, labState, openLabPage, sameFrame, statusReads } from './lab-page.mjs';
 import { expectReferenceFrame } from './reference.mjs';
 
 // The page that several tests share (reusedLab below), closed before the
@@ -42,32 +43,6 @@ const lostBeforeDrawn =
 const appliedWhenBack = 'The WebGL context is gone for now; the pair is applied when it is back.';
 const imageRefused = 'blad podczas wczytywania tekstury';
 
-// A page of the lab on an origin of its own, once the program draws and the
-// lab is shown; close() ends the page and its server.
-async function openLabPage(files = {}, options = {}) {
-  const server = await startServer();
-  let page = null, closed = null;
-  const close = () => {
-    closed ??= (async () => {
-      try {
-        await page?.close();
-      } finally {
-        server.close();
-      }
-    })();
-    return closed;
-  };
-  try {
-    const opened = await openPage(shared.browser, server.url, files, options);
-    page = opened.page;
-    await labShown(page);
-    return { ...opened, close };
-  } catch (error) {
-    await close();
-    throw error;
-  }
-}
-
 // A page of the lab of the test `t`'s own, which ends with it, however it
 // ends. The page that tests share is closed first: one page is open at a
 // time, since WebKit draws only the page in front (one behind it gets no
@@ -76,7 +51,7 @@ async function openLab(t, files = {}, options = {}) {
   const before = reused;
   reused = null;
   await (await before?.catch(() => null))?.close();
-  const opened = await openLabPage(files, options);
+  const opened = await openLabPage(shared.browser, files, options);
   t.after(opened.close);
   return opened;
 }
@@ -88,7 +63,7 @@ async function openLab(t, files = {}, options = {}) {
 // cube turning, and pageErrors holds what the page threw during that test
 // alone.
 async function reusedLab() {
-  reused ??= openLabPage();
+  reused ??= openLabPage(shared.browser);
   const { page, pageErrors } = await reused;
   await page.evaluate(() => {
     document.getElementById('reset').click();
@@ -98,29 +73,6 @@ async function reusedLab() {
   // What the page threw before was the earlier tests' to find.
   pageErrors.length = 0;
   return { page, pageErrors };
-}
-
-function labShown(page) {
-  return page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
-    Module.ccall('webFramesDrawn', 'number') >= 1 && !document.getElementById('lab').hidden &&
-    window.emboss.editors.frag !== undefined, null, { guard: hangGuards.labShown });
-}
-
-// What the lab shows and the program uses: the status line, the report,
-// the editors' texts and the lines marked in each, and the pair in use (the
-// program's own files).
-function labState(page) {
-  return page.evaluate(() => {
-    const { editors, program } = window.emboss;
-    const marked = (stage) => [...new Set(editors[stage].markedLines())].sort((a, b) => a - b);
-    return {
-      status: document.getElementById('status').textContent,
-      report: document.getElementById('report').textContent,
-      editors: { vert: editors.vert.text(), frag: editors.frag.text() },
-      marked: { vert: marked('vert'), frag: marked('frag') },
-      inUse: program.pairInUse(),
-    };
-  });
 }
 
 // The pair put in the editors, and then, if `button` is given, that
@@ -143,12 +95,6 @@ function click(page, id) {
 async function applyPair(page, pair) {
   await setEditors(page, pair, 'apply');
   return labState(page);
-}
-
-// Until the status line reads `line`.
-function statusReads(page, line) {
-  return page.waitForFunction((text) => document.getElementById('status').textContent === text, line,
-    { guard: hangGuards.labAnswers });
 }
 
 // `text` with the line that starts with `start` (exactly one) put through
@@ -174,10 +120,6 @@ const nearly = (rgb) => (pixel) => pixel.every((v, c) => Math.abs(v - rgb[c]) <=
 
 function expectPlainCube(frame, spin, rgb, what) {
   expectCube(frame, spin, `${what} (${rgb})`, nearly(rgb));
-}
-
-function sameFrame(frame, other) {
-  return Buffer.compare(Buffer.from(frame.rgb), Buffer.from(other.rgb)) === 0;
 }
 
 async function goOn(page) {

@@ -99,8 +99,9 @@ export default {
     handedness: {
       title: 'The handedness dropped',
       look: 'Tick Tangent frames: the faces ringed in white have their texture mirrored (w = −1). On those faces only, ' +
-        't now points the wrong way, so the step towards the light does too, and the bright and dark edges of the ' +
-        'bricks swap sides; the other faces do not change. This is why the program computes w for each face.',
+        't now points the wrong way, and so does the step towards the light along t: the top and bottom edges of ' +
+        'each brick swap their bright and dark sides, and its ends stay as they were; the other faces do not ' +
+        'change. This is why the program computes w for each face.',
     },
     longerStep: {
       title: 'A longer step towards the light',

@@ -98,8 +98,9 @@ export default {
     handedness: {
       title: 'Bez skrętności',
       look: 'Zaznacz „Układy styczne”: ściany obwiedzione na biało mają teksturę odbitą lustrzanie (w = −1). Tylko ' +
-        'na nich t wskazuje teraz zły kierunek, a z nim krok w stronę światła, więc jasne i ciemne krawędzie cegieł ' +
-        'zamieniają się stronami; pozostałe ściany się nie zmieniają. Dlatego program wylicza w dla każdej ściany.',
+        'na nich t wskazuje teraz zły kierunek, a z nim krok w stronę światła wzdłuż t: górna i dolna krawędź każdej ' +
+        'cegły zamieniają się jasnością, a jej końce zostają jak były; pozostałe ściany się nie zmieniają. Dlatego ' +
+        'program wylicza w dla każdej ściany.',
     },
     longerStep: {
       title: 'Dłuższy krok w stronę światła',
