@@ -298,8 +298,10 @@ const labWindow = { width: 1280, height: 800 };
 const widen = {
   chromium: (native) => native.setViewportSize(labWindow),
   firefox: (native) => native.setViewport(labWindow),
-  // The window's outer size: the page gets a little less height.
-  webkit: (native) => native.command('POST', '/window/rect', labWindow),
+  // The window's outer size: the page gets a little less height. At the
+  // screen's corner, where it fits and the pointer (which gives it the
+  // keyboard) stays inside it.
+  webkit: (native) => native.command('POST', '/window/rect', { ...labWindow, x: 0, y: 0 }),
 };
 
 // A browser whose new pages are in the lab's window before they open the

@@ -8,8 +8,8 @@ import { isolateHistory } from '@codemirror/commands';
 import { StreamLanguage } from '@codemirror/language';
 import { shader } from '@codemirror/legacy-modes/mode/clike';
 import { forEachDiagnostic, setDiagnostics } from '@codemirror/lint';
-import { Compartment, EditorState, Prec } from '@codemirror/state';
-import { EditorView, keymap } from '@codemirror/view';
+import { Compartment, EditorState, Prec, StateEffect, StateField } from '@codemirror/state';
+import { Decoration, EditorView, keymap } from '@codemirror/view';
 
 import { editorPhrases, onSwitch, phrase } from './words.js';
 
@@ -23,6 +23,28 @@ function changedSpan(oldText, newText) {
     oldText[oldText.length - 1 - end] === newText[newText.length - 1 - end])
     ++end;
   return { from, to: oldText.length - end, insert: newText.slice(from, newText.length - end) };
+}
+
+// The lines an edit of the page's own changed (an experiment's), lit until
+// the text changes again, so the student sees where it went.
+const showChanged = StateEffect.define();
+const changedLine = Decoration.line({ class: 'cm-page-edit' });
+const changedLines = StateField.define({
+  create: () => Decoration.none,
+  update(lines, transaction) {
+    const shown = transaction.effects.find((effect) => effect.is(showChanged));
+    if (shown)
+      return shown.value;
+    return transaction.docChanged ? Decoration.none : lines;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+function linesOf(doc, from, to) {
+  const lines = [];
+  for (let n = doc.lineAt(from).number; n <= doc.lineAt(to).number; ++n)
+    lines.push(changedLine.range(doc.line(n).from));
+  return Decoration.set(lines);
 }
 
 // `name` is the file's name, which is also the text area's accessible name;
@@ -46,8 +68,12 @@ export function createEditor({ parent, name, text, maxLength, onApply, onChange,
         StreamLanguage.define(shader),
         // Above the basic set-up's own Mod-Enter, which inserts a line.
         Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (onApply(), true) }])),
-        EditorView.contentAttributes.of({ 'aria-label': name }),
+        // tabindex: the text area is a tab stop (it is contenteditable) but
+        // names none, and a checker then takes the scrolling box around it
+        // for one that no key can reach.
+        EditorView.contentAttributes.of({ 'aria-label': name, tabindex: '0' }),
         refuseHuge,
+        changedLines,
         EditorView.updateListener.of((update) => update.docChanged && onChange()),
       ],
     }),
@@ -58,18 +84,17 @@ export function createEditor({ parent, name, text, maxLength, onApply, onChange,
     text: () => view.state.doc.toString(),
     setText: (newText) => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: newText } }),
     // Changes the text to `newText` as an edit the student sees and can
-    // undo by itself: only the span that differs is replaced, selected and
-    // scrolled into view.
+    // undo by itself: only the span that differs is replaced, its lines
+    // marked, the cursor put after it and scrolled into view in the editor
+    // (the page itself stays where it is, the cube in view).
     showEdit(newText) {
       const span = changedSpan(view.state.doc.toString(), newText);
       if (span.from === span.to && span.insert === '')
         return;
-      view.dispatch({
-        changes: span,
-        selection: { anchor: span.from, head: span.from + span.insert.length },
-        scrollIntoView: true,
-        annotations: isolateHistory.of('full'),
-      });
+      const end = span.from + span.insert.length;
+      view.dispatch({ changes: span, selection: { anchor: end }, annotations: isolateHistory.of('full') });
+      view.dispatch({ effects: showChanged.of(linesOf(view.state.doc, span.from, end)) });
+      view.scrollDOM.scrollTop = Math.max(0, view.lineBlockAt(span.from).top - view.scrollDOM.clientHeight / 3);
     },
     // Marks each of `marks` ({ line, message, severity }) on its line; a
     // line the file does not have is left out.

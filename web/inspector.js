@@ -261,8 +261,14 @@ function showReading() {
     list.replaceChildren(...analysis.values.map((value, k) => valueItem(value, reading.values[k])));
   }
   if (unsaid)
-    $('probe-said').textContent = [$('probe-where'), ...list.children].map((element) => element.textContent).join(' ');
+    $('probe-said').replaceChildren(...[$('probe-where'), list].map(copyWithoutId));
   unsaid = false;
+}
+
+function copyWithoutId(element) {
+  const copy = element.cloneNode(true);
+  copy.removeAttribute('id');
+  return copy;
 }
 
 // "name (file) = value": the name and the value are code.
@@ -334,11 +340,12 @@ function showFigures(now) {
   describeCanvas();
 }
 
-// What a switch of language must make again: the lists built here (the
-// lines are put, and follow by themselves).
+// What a switch of language must make again: the lists built here, and
+// the reading read out (the lines are put, and follow by themselves).
 function speakAgain() {
   fillShowList();
   lastTaken = -1;
+  unsaid = Boolean(pin);
   showReading();
 }
 

@@ -5,7 +5,8 @@
 //
 // Every engine's adapter offers the same small interface, which the tests
 // use through the functions below:
-//   launchBrowser({ webgl, scale, args, prefs }) -> { newPage(), close() }
+//   launchBrowser({ webgl, scale, language, args, prefs })
+//       -> { newPage(), close() }
 //     webgl: undefined (the engine's normal WebGL), 'none' (no WebGL at all)
 //            or 'webgl1' (WebGL 1 only, no WebGL 2); every engine honours
 //            both, each in its own way (see its adapter);
@@ -13,6 +14,18 @@
 //            as it would render for a high-density screen (Chromium's
 //            deviceScaleFactor, Firefox's layout.css.devPixelsPerPx,
 //            WebKitGTK's GDK_SCALE);
+//     language: the browser's preferred language, a BCP 47 tag ('pl-PL'),
+//            'en-US' by default: every engine gives the page that tag as
+//            navigator.language, as navigator.languages (it alone) and as
+//            the Accept-Language header (Chromium's context locale,
+//            Firefox's intl.accept_languages, WebKitGTK's process locale);
+//            Intl's default locale follows it in Chromium and WebKit, and
+//            in Firefox only where a translation of Firefox into it is
+//            installed (else en-US). Left to itself each engine would take
+//            the machine's language, or in WebKitGTK "C" under C.UTF-8:
+//            hence the default, for tests that read the page in English.
+//            WebKit takes a language and maybe a region only, and refuses
+//            any other tag;
 //     args:  further command-line arguments for the engine itself;
 //     prefs: Firefox's preferences (about:config's names to values), set
 //            over the adapter's own; Chromium and WebKit have nothing of
@@ -30,6 +43,11 @@
 //     server's own (/console-recorder.js): the page's Content-Security-Policy
 //     lets no inline script run.
 //
+// The server also serves axe-core's axe.min.js, as installed with the
+// tests' packages, at axeScriptPath (/axe.min.js), to every page at the same
+// address: a script of the page's own site, which its policy lets a test
+// add to it (accessibility.mjs does).
+//
 // The tests reach a browser and its pages through launchBrowser and
 // openPage below, which hold the launch and every call to a page to a hang
 // guard (hang-guards.mjs) and log how long each took. A page from openPage
@@ -38,6 +56,7 @@
 // the page.
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -81,6 +100,12 @@ const consoleRecorder = `(() => {
 })();
 `;
 
+// axe-core's script, found and read when a page asks for it: from the
+// tests' own packages, not from the page's folder, so no page's files
+// change it; and only then, so that the tests that use no axe run without it.
+export const axeScriptPath = '/axe.min.js';
+const require = createRequire(import.meta.url);
+
 // The page's HTML with `script` put first in its <head>, to run before
 // anything of the page's own.
 export function withFirstInHead(html, script) {
@@ -112,10 +137,29 @@ export async function startServer() {
       fail(400);
       return;
     }
-    // One address for every page's recorder, which no page's files change.
+    // One address for every page's recorder and for axe, which no page's
+    // files change.
     if (name === consoleRecorderPath) {
       response.writeHead(200, { 'Content-Type': types['.js'], 'Cache-Control': 'no-store' });
       response.end(consoleRecorder);
+      return;
+    }
+    if (name === axeScriptPath) {
+      let file;
+      try {
+        file = require.resolve('axe-core/axe.min.js');
+      } catch {
+        fail(404);
+        return;
+      }
+      fs.readFile(file, (error, data) => {
+        if (error) {
+          fail(500);
+          return;
+        }
+        response.writeHead(200, { 'Content-Type': types['.js'], 'Cache-Control': 'no-store' });
+        response.end(data);
+      });
       return;
     }
     let files = {};

@@ -4,7 +4,12 @@
 //
 // launchBrowser's webgl is honoured with --disable-webgl (none) and
 // --disable-webgl2 (webgl1); its scale with the context's
-// deviceScaleFactor, the way Chromium renders for a high-density screen.
+// deviceScaleFactor, the way Chromium renders for a high-density screen;
+// its language with the context's locale, which Playwright gives the page
+// as navigator.language, navigator.languages (that language alone), the
+// Accept-Language header and Intl's default locale. --lang would not do:
+// Debian's chromium without chromium-l10n has its own words in en-US alone,
+// and gives the page en-US whatever --lang or the environment asks.
 // Chromium reports WebGL's own warnings to the console, where the tests
 // see them.
 import { chromium } from 'playwright-core';
@@ -22,7 +27,7 @@ const webglArgs = { none: ['--disable-webgl'], webgl1: ['--disable-webgl2'] };
 
 // Without a GPU WebGL runs on SwiftShader, which Chrome 144 and later use
 // only when asked: the tests load nothing but our own page.
-export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } = {}) {
+export async function launchBrowser({ webgl, scale = 1, language = 'en-US', args = [], prefs = {} } = {}) {
   refusePrefs('Chromium', prefs);
   const browser = await chromium.launch({
     executablePath: browserPath('EMBOSS_CHROMIUM', browserPaths),
@@ -30,7 +35,9 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
     timeout: milliseconds(hangGuards.browserLaunch),
   });
   return {
-    newPage: async () => wrap(await browser.newPage({ viewport: { width: 600, height: 600 }, deviceScaleFactor: scale })),
+    newPage: async () => wrap(await browser.newPage({
+      viewport: { width: 600, height: 600 }, deviceScaleFactor: scale, locale: language,
+    })),
     close: () => browser.close(),
   };
 }

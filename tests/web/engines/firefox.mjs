@@ -7,8 +7,15 @@
 // launchBrowser's webgl is honoured with the prefs webgl.disabled (none) and
 // webgl.enable-webgl2 = false (webgl1); its scale with the pref
 // layout.css.devPixelsPerPx, which makes Firefox render every CSS pixel as
-// that many device pixels, as on a high-density screen. args go to firefox;
-// prefs (name to value, as about:config has them) are set over these.
+// that many device pixels, as on a high-density screen; its language with
+// the prefs intl.accept_languages, which the page sees as navigator.language
+// and navigator.languages (that language alone) and in Accept-Language, and
+// intl.locale.requested, the language of Firefox's own text and of Intl's
+// default locale where Firefox has a translation into it (Debian's
+// firefox-esr-l10n-*; without one it stays en-US). Debian sets the latter to
+// "" (/etc/firefox-esr/firefox-esr.js), which would follow the system's
+// locale. args go to firefox; prefs (name to value, as about:config has
+// them) are set over these.
 //
 // The console reaches the tests through BiDi's log events. WebGL's own
 // warnings do not: Firefox shows them in its web console only, so there a
@@ -24,7 +31,7 @@ const browserPaths = ['/usr/bin/firefox-esr', '/usr/bin/firefox'];
 
 const webglPrefs = { none: { 'webgl.disabled': true }, webgl1: { 'webgl.enable-webgl2': false } };
 
-export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } = {}) {
+export async function launchBrowser({ webgl, scale = 1, language = 'en-US', args = [], prefs = {} } = {}) {
   const display = await startDisplay(scale);
   let browser;
   try {
@@ -33,7 +40,13 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
       executablePath: browserPath('EMBOSS_FIREFOX', browserPaths),
       headless: true,
       env: { ...process.env, DISPLAY: display.name },
-      extraPrefsFirefox: { 'layout.css.devPixelsPerPx': String(scale), ...webglPrefs[webgl], ...prefs },
+      extraPrefsFirefox: {
+        'layout.css.devPixelsPerPx': String(scale),
+        'intl.accept_languages': language,
+        'intl.locale.requested': language,
+        ...webglPrefs[webgl],
+        ...prefs,
+      },
       // Older ESRs cannot set a viewport through BiDi; the window's own
       // size is kept.
       defaultViewport: null,

@@ -63,6 +63,12 @@ export function startTracked(command, args, { env = process.env, group = false, 
   return child;
 }
 
+// The virtual screen's size before its scale, and the X pointer's place on
+// it: X puts the pointer at the middle of the screen, and nothing here
+// moves it (the drivers' mouse reaches the page without it).
+export const screen = { width: 1280, height: 1024 };
+export const pointer = { x: screen.width / 2, y: screen.height / 2 };
+
 // A virtual X screen of 1280 x 1024 device pixels times `scale`. Xvfb picks
 // a free display number itself and writes it to the descriptor given with
 // -displayfd, so runs side by side never race for one. -noreset: by default
@@ -70,7 +76,7 @@ export function startTracked(command, args, { env = process.env, group = false, 
 // client that connects in that moment.
 export async function startDisplay(scale = 1) {
   const xvfb = startTracked('Xvfb', ['-displayfd', '3', '-screen', '0',
-    `${1280 * scale}x${1024 * scale}x24`, '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    `${screen.width * scale}x${screen.height * scale}x24`, '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let errors = '';
   xvfb.stderr.on('data', (data) => { errors += data; });
   const number = await new Promise((resolve, reject) => {

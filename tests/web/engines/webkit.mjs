@@ -12,6 +12,19 @@
 // high-density screen, in MiniBrowser's environment. args go to
 // MiniBrowser.
 //
+// WebKitGTK has no switch or capability for the language: it gives the page
+// the name of its process's locale (LC_CTYPE as setlocale reports it, "C"
+// and "POSIX" read as en-US) as navigator.language and navigator.languages
+// (that one alone), Accept-Language and Intl's default locale. A locale that
+// glibc lacks fails to set and leaves C, and C.UTF-8, often the only one a
+// machine or a container has, gives "C". So the browser gets LOCPATH, a
+// folder of the adapter's own where C.UTF-8's files stand under the name
+// the language asks for (pl_PL.UTF-8 for pl-PL), and LC_ALL that name:
+// WebKit reads the language from the name, and its own messages follow it
+// (a field's validationMessage, where WebKitGTK has a translation), while
+// the C libraries under it keep C.UTF-8's ways with numbers and letters.
+// LANGUAGE is taken away: it would pick the messages' language instead.
+//
 // Classic WebDriver cannot read the console: the test server puts a
 // recorder first in the page (needsConsoleRecorder), and every call to the
 // page brings consoleMessages and pageErrors up to date from it. WebGL's own
@@ -19,10 +32,13 @@
 // check for no complaint from WebGL rests on gl.getError(). The WebDriver
 // screenshot of an element comes back partly black here: the tests read the
 // canvas with readPixels instead.
+import fs from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
 
 import { driverMessageSeconds, hangGuards, milliseconds } from '../hang-guards.mjs';
-import { refusePrefs, splitChord, startDisplay, startTracked } from './shared.mjs';
+import { pointer, refusePrefs, splitChord, startDisplay, startTracked } from './shared.mjs';
 
 export const needsConsoleRecorder = true;
 
@@ -71,12 +87,52 @@ async function newSession(base, args) {
   }
 }
 
-export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } = {}) {
+// glibc's own C.UTF-8, whose files stand in for the language's locale.
+const cUtf8 = process.env.EMBOSS_C_UTF8_LOCALE ?? '/usr/lib/locale/C.utf8';
+
+// The locale's name for `language`, a BCP 47 tag of a language and maybe a
+// region ("pl-PL", "en"): all that a POSIX locale's name can say.
+function localeName(language) {
+  const tag = /^([a-z]{2,3})(?:-([A-Z]{2}))?$/.exec(language);
+  if (!tag)
+    throw new Error(`WebKit takes its language from a locale's name, which cannot say ${language}: ` +
+      'a language and maybe a region, as pl-PL');
+  return `${tag[1]}${tag[2] ? `_${tag[2]}` : ''}.UTF-8`;
+}
+
+// A folder for LOCPATH with the locale for `language` in it, and its name.
+function localeFolder(language) {
+  const name = localeName(language);
+  if (!fs.existsSync(path.join(cUtf8, 'LC_CTYPE')))
+    throw new Error(`no C.UTF-8 locale at ${cUtf8} (EMBOSS_C_UTF8_LOCALE names another), for WebKit's language`);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'emboss-webkit-locale-'));
+  // Removed with the browser, or with the test file if it never closes.
+  const remove = () => {
+    process.off('exit', remove);
+    fs.rmSync(folder, { recursive: true, force: true });
+  };
+  process.on('exit', remove);
+  fs.symlinkSync(cUtf8, path.join(folder, name));
+  return { folder, name, remove };
+}
+
+export async function launchBrowser({ webgl, scale = 1, language = 'en-US', args = [], prefs = {} } = {}) {
   refusePrefs('WebKit', prefs);
-  const display = await startDisplay(scale);
+  const locale = localeFolder(language);
+  let display;
+  try {
+    display = await startDisplay(scale);
+  } catch (error) {
+    locale.remove();
+    throw error;
+  }
   const port = await freePort();
-  const env = { ...process.env, DISPLAY: display.name, GDK_BACKEND: 'x11', GDK_SCALE: String(scale) };
+  const env = {
+    ...process.env, DISPLAY: display.name, GDK_BACKEND: 'x11', GDK_SCALE: String(scale),
+    LOCPATH: locale.folder, LC_ALL: locale.name,
+  };
   delete env.WAYLAND_DISPLAY;
+  delete env.LANGUAGE;
   if (webgl === 'webgl1')
     env.MESA_GLES_VERSION_OVERRIDE = '2.0';
   // Its own process group: MiniBrowser and WebKit's processes, started by
@@ -84,8 +140,12 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
   const driver = startTracked(driverPath, [`--port=${port}`], { env, group: true });
   const base = `http://127.0.0.1:${port}`;
   const stop = async () => {
-    await driver.end();
-    await display.close();
+    try {
+      await driver.end();
+      await display.close();
+    } finally {
+      locale.remove();
+    }
   };
   let browser;
   try {
@@ -96,7 +156,14 @@ export async function launchBrowser({ webgl, scale = 1, args = [], prefs = {} } 
     await command('POST', '/timeouts', {
       script: driverMessageSeconds * 1000, pageLoad: milliseconds(hangGuards.pageLoad),
     });
-    await command('POST', '/window/rect', { width: 600, height: 600 });
+    // Under the X pointer: with no window manager on the virtual display,
+    // X gives the keyboard's focus to the window under the pointer, and a
+    // window without it has a page without it. Elsewhere Tab still moves
+    // document.activeElement, but no element matches :focus or
+    // :focus-visible and document.hasFocus() is false.
+    const size = 600;
+    await command('POST', '/window/rect',
+      { x: pointer.x - size / 2, y: pointer.y - size / 2, width: size, height: size });
     const firstWindow = await command('GET', '/window');
     browser = { command, firstWindow, current: firstWindow, firstWindowFree: true };
   } catch (error) {
