@@ -8,7 +8,7 @@ import { after, test } from 'node:test';
 import { audit } from './accessibility.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import { launchBrowser, sharedBrowser } from './harness.mjs';
-import { labState, openLabPage } from './lab-page.mjs';
+import { everyPartInUse, labState, openLabPage } from './lab-page.mjs';
 
 const shared = sharedBrowser();
 let polish = null;
@@ -22,24 +22,6 @@ async function openLab(t, browser = shared.browser) {
   return opened;
 }
 
-// Every part of the lab in use, as a student sets it: a value shown (so
-// the legend is there), the frames on, the probe pinned and read, an
-// experiment's text.
-async function everythingShown(page) {
-  await page.evaluate(() => {
-    const show = document.getElementById('show');
-    show.value = [...show.options].find((o) => o.textContent.startsWith('diffuse ')).value;
-    show.dispatchEvent(new Event('change'));
-    document.getElementById('frames').click();
-    document.getElementById('experiment-4').click();
-    const canvas = document.getElementById('canvas');
-    const box = canvas.getBoundingClientRect();
-    canvas.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + 250, clientY: box.top + 250 }));
-  });
-  await page.waitForFunction(() => document.querySelectorAll('#probe-values li').length > 0, null,
-    { guard: hangGuards.labAnswers });
-}
-
 const serious = (violations) => violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
 const described = (violations) => violations.map(({ id, impact, help, nodes }) =>
   `${id} (${impact}): ${help}: ${nodes.map((n) => n.target.join(' ')).join(', ')}`);
@@ -48,7 +30,7 @@ test('axe finds nothing serious or critical in either language, with the lab and
   polish ??= launchBrowser({ language: 'pl-PL' });
   for (const [language, browser] of [['en', shared.browser], ['pl', await polish]]) {
     const { page, close } = await openLab(t, browser);
-    await everythingShown(page);
+    await everyPartInUse(page, 4);
     assert.equal(await page.evaluate(() => document.documentElement.lang), language);
     const violations = await audit(page);
     for (const line of described(violations))
@@ -116,7 +98,7 @@ async function tabTo(page, name) {
 
 test('Tab reaches every control in the page\'s order with its focus shown, and the lab works by keyboard alone', async (t) => {
   const { page } = await openLab(t);
-  await everythingShown(page);
+  await everyPartInUse(page, 4);
   await page.evaluate(() => document.activeElement?.blur());
   const expected = await page.evaluate(controls);
   assert.ok(expected.length > 25, `only ${expected.length} controls: ${expected}`);

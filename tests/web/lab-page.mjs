@@ -63,3 +63,21 @@ export function statusReads(page, line) {
 export function sameFrame(frame, other) {
   return Buffer.compare(Buffer.from(frame.rgb), Buffer.from(other.rgb)) === 0;
 }
+
+// Every part of the lab in use, as a student sets it: `diffuse` shown (so
+// the legend is there), the tangent frames on, experiment `experiment` made
+// and its text shown, and the probe pinned and read.
+export async function everyPartInUse(page, experiment) {
+  await page.evaluate((number) => {
+    const show = document.getElementById('show');
+    show.value = [...show.options].find((o) => o.textContent.startsWith('diffuse ')).value;
+    show.dispatchEvent(new Event('change'));
+    document.getElementById('frames').click();
+    document.getElementById(`experiment-${number}`).click();
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    canvas.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + 250, clientY: box.top + 250 }));
+  }, experiment);
+  await page.waitForFunction(() => document.querySelectorAll('#probe-values li').length > 0, null,
+    { guard: hangGuards.labAnswers });
+}

@@ -9,7 +9,7 @@ import { after, test } from 'node:test';
 import { languages } from '../../web/language.js';
 import { frameAt, launchBrowser } from './harness.mjs';
 import { hangGuards } from './hang-guards.mjs';
-import { labShown, labState, openLabPage, sameFrame } from './lab-page.mjs';
+import { everyPartInUse, labShown, labState, openLabPage, sameFrame } from './lab-page.mjs';
 
 // One browser for each preferred language, launched when first needed.
 const browsers = new Map();
@@ -68,23 +68,6 @@ function pageWords() {
   return texts.join(' ').replace(/[\w.]+\.(vert|frag|tga|txt)\b/g, ' ').toLowerCase().match(/\p{L}+/gu) ?? [];
 }
 
-// A page with every part of the lab filled in: a value shown, the tangent
-// frames on, the probe pinned and read, an experiment's text.
-async function fillLab(page) {
-  await page.evaluate(() => {
-    const show = document.getElementById('show');
-    show.value = [...show.options].find((o) => o.textContent.startsWith('diffuse ')).value;
-    show.dispatchEvent(new Event('change'));
-    document.getElementById('frames').click();
-    document.getElementById('experiment-2').click();
-    const canvas = document.getElementById('canvas');
-    const box = canvas.getBoundingClientRect();
-    canvas.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + 250, clientY: box.top + 250 }));
-  });
-  await page.waitForFunction(() => document.querySelectorAll('#probe-values li').length > 0, null,
-    { guard: hangGuards.labAnswers });
-}
-
 function shownLanguage(page) {
   return page.evaluate(() => ({
     lang: document.documentElement.lang,
@@ -111,7 +94,7 @@ test("the browser's preferred language picks the page's, and no word of the othe
   for (const [preferred, language] of [['pl-PL', 'pl'], ['en-US', 'en']]) {
     const opened = await openLabPage(await browserPreferring(preferred));
     t.after(opened.close);
-    await fillLab(opened.page);
+    await everyPartInUse(opened.page, 2);
     await expectOnlyLanguage(opened.page, language, preferred);
     // The program's own words are the same in both.
     await opened.page.keyboard.press('Escape');
@@ -126,7 +109,7 @@ test('the switch changes every word at once, leaves the editors, the pair and th
   const opened = await openLabPage(await browserPreferring('pl-PL'));
   t.after(opened.close);
   const { page, url } = opened;
-  await fillLab(page);
+  await everyPartInUse(page, 2);
   await page.evaluate(() => window.emboss.editors.vert.setText(window.emboss.editors.vert.text() + '\n// mine'));
   const showValue = () => page.evaluate(() => document.getElementById('show').value);
   const before = { lab: await labState(page), frame: await frameAt(page, 30), show: await showValue() };
@@ -143,6 +126,6 @@ test('the switch changes every word at once, leaves the editors, the pair and th
   await labShown(page);
   assert.equal((await shownLanguage(page)).lang, 'en', 'the choice is not kept');
   await page.evaluate(() => document.querySelector('button[data-language="pl"]').click());
-  await fillLab(page);
+  await everyPartInUse(page, 2);
   await expectOnlyLanguage(page, 'pl', 'switched back to Polish');
 });
