@@ -22,7 +22,11 @@ export const experiments = [
   },
   {
     key: 'longerStep',
-    edits: [{ stage: 'vert', from: 'const float embossShift = 1.5 / 256.0;', to: 'const float embossShift = 6.0 / 256.0;' }],
+    edits: [{
+      stage: 'vert',
+      from: 'const float embossShift = 1.5 / 256.0;',
+      to: 'const float embossShift = 6.0 / 256.0;',
+    }],
   },
   {
     key: 'lightReversed',

@@ -56,7 +56,8 @@ const sameValue = (value, other) => other && value.stage === other.stage && valu
 function option(value, index, duplicated) {
   const element = document.createElement('option');
   element.value = String(index);
-  element.textContent = text(duplicated ? phrase('inspector.valueAtLine', valueText(value), value.line) : valueText(value));
+  const name = valueText(value);
+  element.textContent = text(duplicated ? phrase('inspector.valueAtLine', name, value.line) : name);
   if (!duplicated)
     element.translate = false;
   return element;
@@ -87,7 +88,8 @@ function fillShowList() {
   const index = analysis.values.findIndex((value) => sameValue(value, chosen));
   list.value = index < 0 ? '' : String(index);
   put($('left-out'), analysis.left.length
-    ? phrase('inspector.notListed', analysis.left.map((v) => phrase('inspector.notListedItem', v.name, stageFiles[v.stage], v.reason)))
+    ? phrase('inspector.notListed',
+      analysis.left.map((v) => phrase('inspector.notListedItem', v.name, stageFiles[v.stage], v.reason)))
     : null);
 }
 

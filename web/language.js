@@ -160,7 +160,8 @@ function offerSwitch() {
 }
 
 export function startLanguage() {
-  setLanguage(storedLanguage() ?? preferredLanguage(navigator.languages?.length ? navigator.languages : [navigator.language]));
+  const preferred = navigator.languages?.length ? navigator.languages : [navigator.language];
+  setLanguage(storedLanguage() ?? preferredLanguage(preferred));
   putPageTexts();
   offerSwitch();
 }

@@ -17,7 +17,7 @@
 // The page's words are in the language language.js chooses, set before
 // anything else is shown.
 
-import { experimentAddress, experimentFromAddress, experimentGiving, applyExperiment } from './experiments.js';
+import { applyExperiment, experimentAddress, experimentFromAddress, experimentGiving } from './experiments.js';
 import * as language from './language.js';
 import { phrase } from './phrase.js';
 import * as program from './program.js';
@@ -106,7 +106,9 @@ function keep() {
 async function showInAddress(pair) {
   const shipped = isShipped(pair);
   const experiment = experimentGiving(pair, lab.shipped);
-  const address = experiment ? experimentAddress(pageAddress(), experiment) : await saved.addressWith(shipped ? null : pair);
+  const address = experiment
+    ? experimentAddress(pageAddress(), experiment)
+    : await saved.addressWith(shipped ? null : pair);
   history.replaceState(null, '', address ?? pageAddress());
   lab.link = shipped ? null : address;
   lab.linkProblem = !shipped && !address ? phrase('lab.tooLargeForLink') : null;

@@ -271,7 +271,8 @@ function firstOffset(entry) {
 function reservedNameProblem(reading) {
   for (const name of Object.values(uniformNames))
     if (reading.identifiers.has(name))
-      return phrase('values.atLine', stages[reading.stage].file, lineAt(reading.lines, reading.identifiers.get(name)), phrase('values.reservedName', name));
+      return phrase('values.atLine', stages[reading.stage].file, lineAt(reading.lines, reading.identifiers.get(name)),
+        phrase('values.reservedName', name));
   return null;
 }
 

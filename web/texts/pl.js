@@ -145,8 +145,8 @@ export default {
     numberLegend: (name, low, high) =>
       `\`${name}\`: niebieski przy ${low} i mniej, szary przy 0, pomarańczowy przy ${high} i więcej.`,
     vectorLegend: (name, components, low, high) => `\`${name}\`: x jako czerwony, y jako zielony` +
-      `${components > 2 ? ', z jako niebieski' : ' (niebieski zostaje w połowie)'}, każda od zera przy ${low} i mniej ` +
-      `do pełni przy ${high} i więcej${components > 3 ? '; w nie jest malowane (sonda je podaje)' : ''}.`,
+      `${components > 2 ? ', z jako niebieski' : ' (niebieski zostaje w połowie)'}, każda składowa od zera przy ${low} i ` +
+      `mniej do pełnej jasności przy ${high} i więcej${components > 3 ? '; w nie jest malowane (sonda je podaje)' : ''}.`,
     notANumber: 'Purpurowy: nie liczba albo nieskończoność (tam, gdzie GPU tej przeglądarki to rozpoznaje).',
     framesKey: 'Ze środka każdej ściany: T na czerwono, B = w (N × T) na zielono, N na niebiesko; kierunek do ' +
       'światła na żółto, ze środka sześcianu.',
@@ -155,15 +155,16 @@ export default {
     faces: ['przednia (+z)', 'tylna (-z)', 'górna (+y)', 'dolna (-y)', 'lewa (-x)', 'prawa (+x)'],
     notListed: (items) => `Pominięte: ${items.join('; ')}.`,
     notListedItem: (name, file, reason) => `\`${name}\` w ${file} (${reason})`,
-    shownWhenBack: (name) => `Kontekst WebGL chwilowo zniknął; \`${name}\` zostanie pokazana, gdy wróci.`,
-    cannotShow: (name, line) => `Nie można pokazać \`${name}\`: kopia pary, którą strona ją maluje, nie ` +
-      `zbudowała się (${line}). Widać obraz.`,
-    notInPair: (name) => `\`${name}\` nie ma w zastosowanej parze; widać obraz.`,
+    shownWhenBack: (name) =>
+      `Kontekst WebGL chwilowo zniknął; wartość \`${name}\` zostanie pokazana, gdy kontekst wróci.`,
+    cannotShow: (name, line) => `Nie można pokazać \`${name}\`: nie zbudowała się kopia pary, która ją maluje ` +
+      `(${line}). Widać obraz.`,
+    notInPair: (name) => `Wartości \`${name}\` nie ma w zastosowanej parze; widać obraz.`,
     probe: 'Wartości w pikselu',
     unpin: 'Odepnij sondę',
     probeHint: 'Kliknij sześcian, by przypiąć tam sondę; gdy rysunek ma fokus, strzałki przesuwają ją o piksel.',
     noFloats: 'Ta przeglądarka nie umie rysować wartości zmiennoprzecinkowych, więc sonda nie może ich odczytać.',
-    probeFailed: (line) => `Kopia pary, którą strona wylicza każdą wartość, nie zbudowała się (${line}); sonda nie ` +
+    probeFailed: (line) => `Nie zbudowała się kopia pary, która wylicza wszystkie wartości (${line}); sonda nie ` +
       'ma wartości.',
     pixel: (x, y) => `Piksel (${x}, ${y})`,
     nothingThere: (where) => `${where}: nie ma tam nic z sześcianu.`,
