@@ -74,11 +74,17 @@ export function fill(element, message) {
   }));
 }
 
+// The element is left alone where it says that already: the angle and the
+// probe's lines are put every frame, and a page that rewrote them all each
+// time cost WebKit a few frames a second.
 function write(element, slot, message) {
-  if (slot === '')
-    fill(element, message);
-  else
-    element.setAttribute(slot, text(message).replaceAll('`', ''));
+  const words = text(message);
+  if (slot === '') {
+    if (element.textContent !== words.replaceAll('`', ''))
+      fill(element, message);
+  } else if (element.getAttribute(slot) !== words.replaceAll('`', '')) {
+    element.setAttribute(slot, words.replaceAll('`', ''));
+  }
 }
 
 function remember(element, slot, message) {
