@@ -8,6 +8,7 @@ import { isolateHistory } from '@codemirror/commands';
 import { StreamLanguage } from '@codemirror/language';
 import { shader } from '@codemirror/legacy-modes/mode/clike';
 import { forEachDiagnostic, setDiagnostics } from '@codemirror/lint';
+import { closeSearchPanel, openSearchPanel, searchPanelOpen } from '@codemirror/search';
 import { Compartment, EditorState, Prec, StateEffect, StateField } from '@codemirror/state';
 import { Decoration, EditorView, keymap } from '@codemirror/view';
 
@@ -47,6 +48,17 @@ function linesOf(doc, from, to) {
   return Decoration.set(lines);
 }
 
+// The editor's own words in the page's language. An open search panel made
+// its words when it opened: it is opened again in the new ones.
+function switchWords(view, words) {
+  const searching = searchPanelOpen(view.state);
+  if (searching)
+    closeSearchPanel(view);
+  view.dispatch({ effects: words.reconfigure(EditorState.phrases.of(editorPhrases())) });
+  if (searching)
+    openSearchPanel(view);
+}
+
 // `name` is the file's name, which is also the text area's accessible name;
 // onRefused(line) hears of a change refused as larger than `maxLength`
 // characters, which is refused before the editor takes it.
@@ -78,7 +90,7 @@ export function createEditor({ parent, name, text, maxLength, onApply, onChange,
       ],
     }),
   });
-  onSwitch(() => view.dispatch({ effects: words.reconfigure(EditorState.phrases.of(editorPhrases())) }));
+  onSwitch(() => switchWords(view, words));
   return {
     view,
     text: () => view.state.doc.toString(),

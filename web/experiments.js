@@ -3,13 +3,12 @@
 // experiments.KEY) says what to look for. A teacher hands one out as a
 // link, "#experiment=N", N from 1 in the order below.
 //
-// A change replaces whole statements of the shipped pair, each found by its
+// A change replaces pieces of the shipped pair's text, each found by its
 // exact text: in a pair the student has changed, an experiment applies
-// only while each statement it changes is there once (or already changed
-// as it would change it), and otherwise changes nothing.
+// only while each piece it changes is there once (or already changed as it
+// would change it), and otherwise changes nothing.
 import { phrase } from './phrase.js';
-
-const fileOf = { vert: 'emboss_mapping.vert', frag: 'emboss_mapping.frag' };
+import { pairFiles } from './program.js';
 
 export const experiments = [
   {
@@ -90,7 +89,7 @@ export function applyExperiment(number, pair, shipped) {
     if (occurrences(changed[stage], from) === 1)
       changed[stage] = changed[stage].replace(from, () => to);
     else if (occurrences(changed[stage], from) !== 0 || occurrences(changed[stage], to) !== 1)
-      return { problem: phrase('experiments.noLongerApplies', number, fileOf[stage], from) };
+      return { problem: phrase('experiments.noLongerApplies', number, pairFiles[stage], from) };
   }
   return { pair: changed };
 }

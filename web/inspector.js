@@ -51,15 +51,12 @@ const valueText = (value) =>
   phrase('inspector.value', value.label, value.type, value.declaredType !== value.type ? value.declaredType : null);
 const sameValue = (value, other) => other && value.stage === other.stage && value.label === other.label;
 
-// A value's name and type are code, in either language; a name the pair
-// declares twice is told apart by its line, in words.
+// A name the pair declares twice is told apart by its line.
 function option(value, index, duplicated) {
   const element = document.createElement('option');
   element.value = String(index);
   const name = valueText(value);
   element.textContent = text(duplicated ? phrase('inspector.valueAtLine', name, value.line) : name);
-  if (!duplicated)
-    element.translate = false;
   return element;
 }
 
@@ -77,7 +74,6 @@ function fillShowList() {
   for (const stage of ['frag', 'vert']) {
     const group = document.createElement('optgroup');
     group.label = stageFiles[stage];
-    group.translate = false;
     analysis.values.forEach((value, index) => {
       if (value.stage === stage)
         group.append(option(value, index, count.get(`${stage} ${value.label}`) > 1));
@@ -133,6 +129,7 @@ function showChosen() {
 
 function buildProbe() {
   probeReady = false;
+  $('probe-said').replaceChildren();
   if (!pin || analysis.problem)
     return;
   const result = program.probeValues(probePair(pair, analysis), analysis.values.length);
@@ -246,6 +243,7 @@ function showReading() {
   if (!pin) {
     put($('probe-where'), phrase('inspector.probeHint'));
     list.replaceChildren();
+    $('probe-said').replaceChildren();
     return;
   }
   if (!probeReady)
@@ -312,13 +310,14 @@ function describeFrames() {
     return;
   const faces = program.facesShown();
   const mirrored = [0, 1, 2, 3, 4, 5].filter((face) => faces.mirrored & (1 << face)).map(faceName);
-  put($('frames-mirrored'), mirrored.length ? phrase('inspector.mirrored', mirrored) : phrase('inspector.noneMirrored'));
+  put($('frames-mirrored'),
+    mirrored.length ? phrase('inspector.mirrored', mirrored) : phrase('inspector.noneMirrored'));
 }
 
 // The canvas's name: what it shows, turning or paused, at which angle.
 function describeCanvas() {
   const value = analysis.values.find((v) => sameValue(v, chosen));
-  const shipped = pair && pair.vert === window.emboss.shipped.vert && pair.frag === window.emboss.shipped.frag;
+  const shipped = Boolean(pair) && window.emboss.isShipped(pair);
   const what = value ? phrase('canvas.value', value.label) : phrase('canvas.picture', shipped);
   putAttribute($('canvas'), 'aria-label', phrase('canvas.state', what, program.shownAngle(), program.isPaused()));
 }
@@ -351,12 +350,14 @@ function speakAgain() {
   showReading();
 }
 
+// The next frame asked for first: whatever this one throws, the figures
+// and the probe go on.
 function everyAnimationFrame(now) {
+  requestAnimationFrame(everyAnimationFrame);
   showFigures(now);
   showReading();
   if ($('frames').checked)
     describeFrames();
-  requestAnimationFrame(everyAnimationFrame);
 }
 
 export function startInspector(labProgram, pairInUse) {

@@ -7,8 +7,8 @@
 import { createEditor } from './editors.js';
 import { applyExperiment, experimentAddress, experiments } from './experiments.js';
 import { pairChanged, startInspector } from './inspector.js';
-import { maxStageBytes, sizeText } from './saved.js';
-import { onSwitch, phrase, put } from './words.js';
+import { maxStageBytes, pageAddress, sizeText } from './saved.js';
+import { phrase, put } from './words.js';
 
 const lab = window.emboss;
 const program = lab.program;
@@ -18,8 +18,11 @@ const $ = (id) => document.getElementById(id);
 // its header, is refused before it is read.
 const maxImageBytes = 16 * 1024 * 1024 + 1024;
 
-// `line`: a phrase, or a text of the program's or the browser's own.
+// `line`: a phrase, or a text of the program's or the browser's own. Said
+// again even when it is the line shown, so that a screen reader hears the
+// second failed Apply too.
 function say(line) {
+  $('status').textContent = '';
   put($('status'), line);
 }
 
@@ -204,25 +207,16 @@ function listen() {
     pairChanged(program.pairInUse(), { now: event.detail === 'restored' }));
   lab.events.addEventListener('restored', () => pairChanged(program.pairInUse(), { now: true }));
   lab.events.addEventListener('restored-last-drawn', () => say(phrase('lab.lostBeforeFrame')));
-  onSwitch(showPaused);
 }
 
 // The experiments, one button each; the text of the one made last, with
 // its link.
 function showExperiment(number) {
   const { key } = experiments[number - 1];
-  const heading = document.createElement('h3');
-  put(heading, phrase('experiments.number', number));
-  heading.append(': ');
-  const title = document.createElement('span');
-  put(title, phrase(`experiments.${key}.title`));
-  heading.append(title);
-  const look = document.createElement('p');
-  put(look, phrase(`experiments.${key}.look`));
-  const link = document.createElement('a');
-  link.href = experimentAddress(location.href.split('#')[0], number);
-  put(link, phrase('experiments.linkToIt'));
-  $('experiment-shown').replaceChildren(heading, look, link);
+  put($('experiment-title'), phrase('experiments.shown', number, phrase(`experiments.${key}.title`)));
+  put($('experiment-look'), phrase(`experiments.${key}.look`));
+  $('experiment-link').href = experimentAddress(pageAddress(), number);
+  $('experiment-shown').hidden = false;
 }
 
 // Makes experiment `number`'s change in the editors and applies it, unless
@@ -263,6 +257,7 @@ function start() {
     editors.frag.setText(lab.shipped.frag);
     $('image-tex0').value = '';
     $('image-tex1').value = '';
+    $('experiment-shown').hidden = true;
     present(lab.reset());
   });
   $('copy-link').addEventListener('click', copyLink);
@@ -274,12 +269,13 @@ function start() {
   showLink(lab.link);
   if (lab.start.report)
     present(lab.start.report);
-  if (lab.start.experiment)
-    runExperiment(lab.start.experiment, { applied: true });
   if (lab.start.notice)
     say(lab.start.notice);
   $('lab').hidden = false;
   $('controls').hidden = false;
+  // Once the lab is laid out, so that the editor can scroll to the change.
+  if (lab.start.experiment)
+    runExperiment(lab.start.experiment, { applied: true });
   startInspector(program, program.pairInUse());
   showPaused();
 }

@@ -56,14 +56,11 @@ let current = 'en';
 const shown = new Map();
 const listeners = [];
 
-export const language = () => current;
 export const text = (message) => wordsIn(current, message);
 export const editorPhrases = () => languages[current].editor;
 
-// Shows `message` in `element` once, with `code` in backticks as code: for
-// what is made again on a switch by a listener (onSwitch) anyway, such as
-// a list that is rebuilt.
-export function fill(element, message) {
+// `message` as the text of `element`, with `code` in backticks as code.
+function fill(element, message) {
   const parts = text(message).split('`');
   element.replaceChildren(...parts.map((part, i) => {
     if (i % 2 === 0)
@@ -103,7 +100,7 @@ export const putAttribute = (element, name, message) => remember(element, name, 
 // the new language.
 export const onSwitch = (listener) => listeners.push(listener);
 
-export function setLanguage(code) {
+function setLanguage(code) {
   current = code;
   document.documentElement.lang = code;
   for (const [element, slots] of shown) {
@@ -115,15 +112,16 @@ export function setLanguage(code) {
   listeners.forEach((listener) => listener(code));
 }
 
-// The switch's choice, kept for the next visit; false when the browser
-// keeps nothing for the page.
-export function chooseLanguage(code) {
+// The switch's choice, kept for the next visit where the browser keeps
+// anything for the page.
+function chooseLanguage(code) {
+  if (code === current)
+    return;
   setLanguage(code);
   try {
     localStorage.setItem(storageKey, code);
-    return true;
   } catch {
-    return false;
+    // The choice then lasts until the page is closed.
   }
 }
 

@@ -42,11 +42,12 @@ const lab = {
   // or linked pair, a line about a link that could not be used, and the
   // experiment a link named.
   start: { editors: null, report: null, notice: null, experiment: 0 },
+  isShipped: (pair) => isShipped(pair),
   link: null,
   linkProblem: null,
   language: {
-    phrase, text: language.text, put: language.put, putAttribute: language.putAttribute,
-    onSwitch: language.onSwitch, editorPhrases: language.editorPhrases,
+    text: language.text, put: language.put, putAttribute: language.putAttribute, onSwitch: language.onSwitch,
+    editorPhrases: language.editorPhrases,
   },
 };
 window.emboss = lab;
@@ -68,33 +69,35 @@ async function fetchRuntimeFiles() {
   lab.shipped = { vert: text(files[0]), frag: text(files[1]), images: files.slice(2) };
 }
 
-const pageAddress = () => location.href.split('#')[0];
-
-// What the page's address links to: { pair } for a pair or an experiment,
-// {} for nothing, { problem } for a link that cannot be used. An
-// experiment starts from the shipped pair in the editors, and the lab
-// makes its change there.
+// What the page's address asks for: { pair } for a pair's link or an
+// experiment's (made from the shipped pair; `experiment` its number), {}
+// for nothing, { problem } for a pair's link that cannot be used (the
+// shipped pair is shown instead), { notice } for an experiment the page
+// does not have (the page opens as it would without the link).
 async function linked() {
   const experiment = experimentFromAddress(location.hash);
+  if (experiment.problem)
+    return { notice: experiment.problem };
   if (!experiment.number)
-    return experiment.problem ? experiment : saved.pairFromAddress(location.hash);
-  lab.start.experiment = experiment.number;
-  lab.start.editors = { vert: lab.shipped.vert, frag: lab.shipped.frag };
-  return applyExperiment(experiment.number, lab.shipped, lab.shipped);
+    return saved.pairFromAddress(location.hash);
+  return { ...applyExperiment(experiment.number, lab.shipped, lab.shipped), experiment: experiment.number };
 }
 
 // The pair to start with: a link's, else the one kept from the last visit.
-// A link that cannot be used says so, and the page opens as it would
-// without it.
+// A link that cannot be used says so in one line. An experiment's editors
+// start from the shipped pair, and the lab makes its change there, as an
+// edit the student can undo.
 async function choosePair() {
-  const stored = saved.loadStored();
   const link = await linked();
-  if (link.problem)
-    history.replaceState(null, '', pageAddress());
-  lab.start.notice = link.problem ?? null;
-  kept.inUse = link.pair ?? (link.problem ? null : stored.inUse);
-  kept.editors = link.pair ?? (link.problem ? null : stored.editors);
-  lab.start.editors ??= kept.editors ?? kept.inUse ?? { vert: lab.shipped.vert, frag: lab.shipped.frag };
+  const stored = link.problem ? { editors: null, inUse: null } : saved.loadStored();
+  const shipped = { vert: lab.shipped.vert, frag: lab.shipped.frag };
+  if (link.problem || link.notice)
+    history.replaceState(null, '', saved.pageAddress());
+  lab.start.notice = link.problem ?? link.notice ?? null;
+  lab.start.experiment = link.experiment ?? 0;
+  kept.inUse = link.pair ? (isShipped(link.pair) ? null : link.pair) : stored.inUse;
+  kept.editors = link.pair ?? stored.editors;
+  lab.start.editors = link.experiment ? shipped : kept.editors ?? kept.inUse ?? shipped;
 }
 
 function keep() {
@@ -107,9 +110,9 @@ async function showInAddress(pair) {
   const shipped = isShipped(pair);
   const experiment = experimentGiving(pair, lab.shipped);
   const address = experiment
-    ? experimentAddress(pageAddress(), experiment)
+    ? experimentAddress(saved.pageAddress(), experiment)
     : await saved.addressWith(shipped ? null : pair);
-  history.replaceState(null, '', address ?? pageAddress());
+  history.replaceState(null, '', address ?? saved.pageAddress());
   lab.link = shipped ? null : address;
   lab.linkProblem = !shipped && !address ? phrase('lab.tooLargeForLink') : null;
   tell('link', lab.link);

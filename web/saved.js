@@ -17,6 +17,9 @@ const linkPrefix = '#pair=';
 
 export const byteLength = (text) => new TextEncoder().encode(text).length;
 
+// The page's address without its fragment: what every link starts with.
+export const pageAddress = () => location.href.split('#')[0];
+
 export function sizeText(bytes) {
   return bytes < 1024 * 1024
     ? phrase('saved.kilobytes', Math.ceil(bytes / 1024))
@@ -100,7 +103,7 @@ function fromBase64Url(text) {
 // The page's address with `pair` in its fragment, or without a fragment
 // for null; null when the pair makes a link longer than the page reads.
 export async function addressWith(pair) {
-  const base = location.href.split('#')[0];
+  const base = pageAddress();
   if (!pair)
     return base;
   const json = new TextEncoder().encode(JSON.stringify({ vert: pair.vert, frag: pair.frag }));

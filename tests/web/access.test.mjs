@@ -136,6 +136,11 @@ test('Tab reaches every control in the page\'s order with its focus shown, and t
   await page.keyboard.press('ArrowDown');
   await page.waitForFunction(() => document.getElementById('probe-said').textContent.startsWith('Pixel (251, 251)'), null,
     { guard: hangGuards.labAnswers });
+  // Unpinned, the canvas's description no longer speaks of a pixel.
+  await tabTo(page, 'unpin');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('probe-said').textContent === '', null,
+    { guard: hangGuards.labAnswers });
 
   // The frames off with Space, and the cube paused.
   await tabTo(page, 'frames');

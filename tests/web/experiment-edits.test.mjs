@@ -72,7 +72,7 @@ test("an experiment makes its change in the student's pair, or none of it where 
     const pair = { ...shipped, [stage]: shipped[stage].replace(line, changed) };
     const made = applyExperiment(number(key), pair, shipped);
     assert.equal(made.pair, undefined, `${key}: nothing made`);
-    assert.match(wordsIn('en', made.problem), new RegExp(`^Experiment ${number(key)} no longer applies: emboss_mapping\\.${stage} does not hold the line it changes, .+, once\\. Nothing was changed\\.$`), key);
+    assert.match(wordsIn('en', made.problem), new RegExp(`^Experiment ${number(key)} no longer applies: emboss_mapping\\.${stage} does not hold the text it changes, .+, once\\. Nothing was changed\\.$`), key);
   }
 });
 

@@ -13,7 +13,7 @@ import { applyExperiment, experiments } from '../../web/experiments.js';
 import { clearlyVisible, faces, pointOn, project } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import { frameAt, frameDrawnBy, root, sharedBrowser } from './harness.mjs';
-import { labState, openLabPage, sameFrame, statusReads } from './lab-page.mjs';
+import { labShown, labState, openLabPage, sameFrame, statusReads } from './lab-page.mjs';
 
 const shared = sharedBrowser();
 
@@ -42,14 +42,15 @@ function clickExperiment(page, number) {
 }
 
 // What the lab shows of the experiment made last: its heading, its text
-// and its link.
+// and its link; nulls where it shows none.
 function experimentShown(page) {
   return page.evaluate(() => {
     const shown = document.getElementById('experiment-shown');
+    const read = (selector, what) => (shown.hidden ? null : what(shown.querySelector(selector)));
     return {
-      heading: shown.querySelector('h3')?.textContent ?? null,
-      text: shown.querySelector('p')?.textContent ?? null,
-      link: shown.querySelector('a')?.href ?? null,
+      heading: read('h3', (e) => e.textContent),
+      text: read('p', (e) => e.textContent),
+      link: read('a', (e) => e.href),
     };
   });
 }
@@ -174,7 +175,7 @@ test("an experiment that no longer fits the student's pair changes nothing, and 
   await statusReads(page, applied);
   await page.evaluate(() => document.getElementById('experiment-1').click());
   const state = await labState(page);
-  assert.equal(state.status, 'Experiment 1 no longer applies: emboss_mapping.frag does not hold the line it changes, ' +
+  assert.equal(state.status, 'Experiment 1 no longer applies: emboss_mapping.frag does not hold the text it changes, ' +
     'const float reliefGain = 2.0;, once. Nothing was changed.');
   assert.deepEqual({ editors: state.editors, inUse: state.inUse }, { editors: mine, inUse: mine });
   assert.deepEqual(await experimentShown(page), { heading: null, text: null, link: null });
@@ -184,13 +185,23 @@ test("an experiment that no longer fits the student's pair changes nothing, and 
 });
 
 test('a link to an experiment the page does not have opens it as usual, with a line', async (t) => {
-  for (const fragment of ['#experiment=99', '#experiment=two']) {
-    const { page, close } = await openLab(t, { fragment });
+  // As usual: with the pair kept from the visit before.
+  const { page, url } = await openLab(t);
+  const mine = { vert: `${shipped.vert}// mine\n`, frag: shipped.frag };
+  await page.evaluate((pair) => {
+    window.emboss.editors.vert.setText(pair.vert);
+    document.getElementById('apply').click();
+  }, mine);
+  await statusReads(page, applied);
+  for (const [i, fragment] of ['#experiment=99', '#experiment=two'].entries()) {
+    // Another query: a page loaded anew, on the same site and storage.
+    await page.goto(`${url}?visit=${i}${fragment}`);
+    await labShown(page);
     await statusReads(page, 'This link names an experiment the page does not have; the page opened as usual.');
     const state = await labState(page);
-    assert.deepEqual({ editors: state.editors, inUse: state.inUse }, { editors: shipped, inUse: shipped }, fragment);
-    assert.equal(await page.evaluate(() => location.hash), '', `${fragment}: left in the address`);
+    assert.deepEqual({ editors: state.editors, inUse: state.inUse }, { editors: mine, inUse: mine }, fragment);
+    // The address holds the kept pair's link, as it does without a link.
+    assert.ok(!(await page.evaluate(() => location.hash)).startsWith('#experiment='), `${fragment}: left in the address`);
     assert.deepEqual(await experimentShown(page), { heading: null, text: null, link: null }, fragment);
-    await close();
   }
 });

@@ -50,15 +50,17 @@ const onlyIn = { en: [...english].filter((w) => !polish.has(w)), pl: [...polish]
 // its text and the names it gives for a screen reader (aria-label, title,
 // placeholder, an option's text), outside what is in no language of the
 // page's (code, translate="no", an element with a lang of its own, the
-// editors, the program's output and the driver's report).
+// editors, the program's output and the driver's report, and the name of a
+// value in Show, which leads its option).
 function pageWords() {
   const foreign = (element) => element.closest('code, [translate="no"], .cm-editor, #output, #report, script, style') ||
     element.closest('[lang]') !== document.documentElement;
   const texts = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const value = node.parentElement.matches('#show option:not([value=""])');
     if (!foreign(node.parentElement))
-      texts.push(node.textContent);
+      texts.push(value ? node.textContent.replace(/^\S+/, '') : node.textContent);
   }
   for (const element of document.body.querySelectorAll('[aria-label], [title], [placeholder]')) {
     if (!foreign(element))
@@ -116,6 +118,9 @@ test('the switch changes every word at once, leaves the editors, the pair and th
 
   await page.evaluate(() => document.querySelector('button[data-language="en"]').click());
   await expectOnlyLanguage(page, 'en', 'switched to English');
+  const { experiments } = languages.en;
+  assert.equal(await page.evaluate(() => document.getElementById('experiment-title').textContent),
+    experiments.shown(2, experiments.handedness.title), "the experiment's heading, whole");
   const after = await labState(page);
   assert.deepEqual({ editors: after.editors, inUse: after.inUse, show: await showValue() },
     { editors: before.lab.editors, inUse: before.lab.inUse, show: before.show });

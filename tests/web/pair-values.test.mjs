@@ -14,13 +14,14 @@ import { wordsIn } from '../../web/language.js';
 import { analysePair as readPair, paint, paintedColour, probePair, showPair, uniformNames } from '../../web/pair-values.js';
 
 // The analysis with its problem and its reasons in the page's English, as
-// a student reads them there; the same object, which showPair and
-// probePair know.
+// a student reads them there (code as code, without its backticks); the
+// same object, which showPair and probePair know.
 function analysePair(pair) {
   const analysis = readPair(pair);
-  analysis.problem = analysis.problem && wordsIn('en', analysis.problem);
+  const read = (message) => wordsIn('en', message).replaceAll('`', '');
+  analysis.problem = analysis.problem && read(analysis.problem);
   for (const entry of analysis.left)
-    entry.reason = wordsIn('en', entry.reason);
+    entry.reason = read(entry.reason);
   return analysis;
 }
 

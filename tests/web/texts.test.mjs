@@ -97,7 +97,14 @@ test('a phrase is made with its values, in either language; phrases inside phras
     ['pl', phrase('saved.stageTooLarge', 'emboss_mapping.vert', size, phrase('saved.kilobytes', 1024)),
       'emboss_mapping.vert ma 1,3 MB; strona przyjmuje shader do 1024 KB.'],
     ['pl', phrase('inspector.mirrored', [phrase('inspector.faces.0'), phrase('inspector.faces.5')]),
-      'Odbite lustrzanie (w = −1, obwiedzione na biało): przednia (+z), prawa (+x).'],
+      'Ściany odbite lustrzanie (w = −1, obrysowane na biało): przednia (+z), prawa (+x).'],
+    // Polish counts: 2–4 (but 12–14) take "znaki", the rest "znaków".
+    ['pl', phrase('values.tooMuchCode', 'a.frag', 8002, 8000),
+      'a.frag ma 8002 znaki kodu poza komentarzami; parser GLSL strony czyta do 8000 znaków, więc można pokazać ' +
+      'tylko obraz.'],
+    ['pl', phrase('values.tooMuchCode', 'a.frag', 8012, 8001),
+      'a.frag ma 8012 znaków kodu poza komentarzami; parser GLSL strony czyta do 8001 znaków, więc można pokazać ' +
+      'tylko obraz.'],
     ['en', phrase('controls.angleShown', 123.45), '123.45°'],
     ['pl', phrase('controls.angleShown', 123.45), '123,45°'],
     // Text that is not a phrase (the driver's, the student's) stays as it is.

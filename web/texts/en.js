@@ -84,10 +84,11 @@ export default {
 
   experiments: {
     heading: 'Experiments',
-    intro: 'Each changes the pair in the editors and applies it; Ctrl+Z in the editor takes the change back.',
-    number: (n) => `Experiment ${n}`,
-    noLongerApplies: (n, file, line) =>
-      `Experiment ${n} no longer applies: ${file} does not hold the line it changes, \`${line}\`, once. Nothing was changed.`,
+    intro: 'Each changes the pair in the editors and applies it; Ctrl+Z in the editor takes the change back, and ' +
+      'Apply then draws the cube without it.',
+    shown: (n, title) => `Experiment ${n}: ${title}`,
+    noLongerApplies: (n, file, part) =>
+      `Experiment ${n} no longer applies: ${file} does not hold the text it changes, \`${part}\`, once. Nothing was changed.`,
     noSuchExperiment: 'This link names an experiment the page does not have; the page opened as usual.',
     linkToIt: 'Link to this experiment',
     reliefOff: {
@@ -107,25 +108,28 @@ export default {
       title: 'A longer step towards the light',
       look: 'Four times the step: the bright and dark edges of the bricks grow wider, and the relief looks deeper. ' +
         'A step much longer still (try `20.0 / 256.0`) reads its second height beyond the edge, across the mortar, ' +
-        'and a ghost of each edge appears beside it. Choose `heightTowardsLight` in Show to see where it reads.',
+        'and a ghost of each edge appears beside it. Choose `heightTowardsLight` in Show, and press Wider three ' +
+        'times (a height runs from 0 to 1), to see where it reads.',
     },
     lightReversed: {
       title: 'The step away from the light',
       look: 'The step now goes away from the light, so the relief is lit from the wrong side: the edges that face the ' +
         'light darken, the far ones brighten, and the bricks seem to sink into the wall. n·l does not change, so each ' +
-        'face stays as bright as before. Choose `lightAlongFace` in Show.',
+        'face stays as bright as before. Choose `diffuse` in Show: the relief in it has changed sign.',
     },
     bumpInverted: {
       title: 'The bump map inverted',
       look: 'Each height is now one minus the bump map\'s: the mortar stands out and the bricks sink into it. The ' +
         'picture is almost that of the step away from the light: emboss mapping sees only the difference of two ' +
-        'heights, so a dent lit from one side looks like a bump lit from the other. Choose `height` in Show.',
+        'heights, so a dent lit from one side looks like a bump lit from the other. Choose `height` in Show and press ' +
+        'Wider three times (a height runs from 0 to 1): the mortar is now the high ground.',
     },
     reliefOnly: {
       title: 'Only the relief',
       look: 'The colour texture, the ambient light, n·l and the highlight are taken out: what is left is the ' +
-        'difference of the two heights, on a grey of one half. Lighter where the surface slopes towards the light, ' +
-        'darker where it slopes away, mid grey on flat ground.',
+        'difference of the two heights times `reliefGain`, on mid grey (0.5), without the fade as the light grazes ' +
+        'a face, so even the faces the light does not reach show it. Lighter where the surface faces the light, ' +
+        'darker where it faces away, mid grey on flat ground.',
     },
     shipped: {
       title: 'Back to the shipped pair',
@@ -183,7 +187,7 @@ export default {
     tooMuchCode: (file, count, limit) => `${file} has ${count} characters of code besides its comments; the ` +
       `page's GLSL reader reads up to ${limit}, so only the picture can be shown.`,
     noCode: (file) => `${file} holds no code, so only the picture can be shown.`,
-    noMain: (file) => `${file} has no main function, so only the picture can be shown.`,
+    noMain: (file) => `${file} has no \`main\` function, so only the picture can be shown.`,
     tooDeep: (file) => `${file} is nested too deeply for the page's GLSL reader, so only the picture can be shown.`,
     atLine: (file, line, what) => `${file} line ${line}${what}, so only the picture can be shown.`,
     directive: (name) => ` uses #${name}, which the page's GLSL reader does not follow`,
@@ -191,18 +195,18 @@ export default {
     unreadable: ": the page's GLSL reader cannot read this line",
     objectName: (name) => ` uses the name ${name}, which the page's GLSL reader cannot take`,
     reservedName: (name) => ` uses the name ${name}, which the page keeps for its own uniform`,
-    braceless: 'declared as the whole body of an if or a loop, without braces',
+    braceless: 'declared as the whole body of an `if` or a loop, without braces',
     loopCounter: "a loop's counter",
     loopCondition: "declared in a loop's condition",
-    inSwitch: 'declared in a switch',
+    inSwitch: 'declared in a `switch`',
     array: 'an array',
     structure: 'a structure',
     sampler: 'a sampler',
     otherType: 'of a type the page cannot capture',
-    notVarying: 'a variable outside main that is not a varying',
+    notVarying: 'a variable outside `main` that is not a `varying`',
     hiddenEarly: 'hidden by an inner local of the same name where its block is left early',
-    hiddenAtEnd: 'hidden at the end of main by a local of the same name',
-    hiddenAtReturn: 'hidden at a return in main by a local of the same name',
+    hiddenAtEnd: 'hidden at the end of `main` by a local of the same name',
+    hiddenAtReturn: 'hidden at a `return` in `main` by a local of the same name',
   },
 
   // The editors' own words (CodeMirror's phrases): its search panel, its
