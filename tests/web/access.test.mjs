@@ -63,9 +63,13 @@ function focused() {
   };
 }
 
-// Made here, as a function of focused()'s source: the page's policy lets
-// nothing there turn text into code.
-const focusShown = new Function(`return (${focused})()?.shown;`);
+// In the page: whether the focus has settled. An editor marks itself
+// focused a moment after it takes the focus (CodeMirror does it from a
+// timer), and only then draws its outline.
+function focusSettled() {
+  const editor = document.activeElement?.closest('.cm-editor');
+  return !editor || editor.classList.contains('cm-focused');
+}
 
 // In the page: every control a student can reach, in the page's order.
 function controls() {
@@ -105,9 +109,7 @@ test('Tab reaches every control in the page\'s order with its focus shown, and t
   const reached = [];
   for (let i = 0; i < expected.length; ++i) {
     await page.keyboard.press('Tab');
-    // An editor shows its focus a moment after it takes it (CodeMirror
-    // marks it focused from a timer).
-    await page.waitForFunction(focusShown, null, { guard: hangGuards.labAnswers }).catch(() => {});
+    await page.waitForFunction(focusSettled, null, { guard: hangGuards.labAnswers });
     const now = await page.evaluate(focused);
     assert.ok(now?.shown, `${now?.name}: its focus is not shown`);
     reached.push(now.name);
