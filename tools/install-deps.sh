@@ -15,8 +15,10 @@
 # assembler that make-pictures.sh uses; --web Emscripten, which builds the
 # web page, and the three engines its tests drive (chromium, firefox-esr,
 # and WebKitGTK's MiniBrowser with its WebDriver), with npm for their
-# playwright-core and puppeteer-core (Xvfb, which Firefox and WebKit need,
-# is in the base set).
+# playwright-core and puppeteer-core and for axe-core, the accessibility
+# audit's rules (Xvfb, which Firefox and WebKit need, is in the base set;
+# WebKit's language rests on glibc's C.UTF-8 locale, which every Debian and
+# Ubuntu has).
 set -euo pipefail
 
 packages=(

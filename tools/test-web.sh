@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # test-web.sh [--build-only] [ENGINE...]: builds the web page
 # into build-web/ and runs its tests in the engines named (chromium, firefox,
-# webkit; all three by default), one after another (ctest -L web; about 5½
-# minutes for all three on two cores): Debian's chromium, headless, through
+# webkit; all three by default), one after another (ctest -L web; about 7¾
+# minutes for all three on 15 cores beside the rest of the test command,
+# 2026-12-19): Debian's chromium, headless, through
 # playwright-core; Firefox ESR through puppeteer-core; WebKitGTK's
 # MiniBrowser through WebKitWebDriver. Firefox and WebKit start a virtual X
 # display of their own. Installs what is missing first: Emscripten, the
-# browsers, and playwright-core and puppeteer-core as pinned in
+# browsers, and playwright-core, puppeteer-core and axe-core as pinned in
 # tests/web/package-lock.json (no browser is downloaded). The check of the
 # page's NOTICE.txt, which needs no browser, runs with them. --build-only
 # stops after the build.

@@ -79,9 +79,9 @@ export const hangGuards = {
   browserCommand: guard('web browser command', 20),
   // One accessibility audit of the page (accessibility.mjs): axe loaded,
   // at a page's first, and its rules run over the whole document with the
-  // lab shown.
-  // Slowest 1.7 s: Firefox, harness-check.test, 2026-12-19.
-  accessibilityAudit: guard('web accessibility audit', 10),
+  // lab and the inspector in use.
+  // Slowest 3.0 s: WebKit, access.test, 2026-12-19.
+  accessibilityAudit: guard('web accessibility audit', 15),
   // From a page's load to its 100th frame: web/bench.mjs's warm-up, which
   // shares the harness. Slowest 3.5 s: node web/bench.mjs --reps 1
   // --seconds 1, pinned alike, 2026-12-16.
