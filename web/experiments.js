@@ -9,6 +9,7 @@
 // would change it), and otherwise changes nothing.
 import { phrase } from './phrase.js';
 import { pairFiles } from './program.js';
+import { samePair } from './saved.js';
 
 export const experiments = [
   {
@@ -86,9 +87,10 @@ export function applyExperiment(number, pair, shipped) {
     return { pair: { vert: shipped.vert, frag: shipped.frag } };
   const changed = { vert: pair.vert, frag: pair.frag };
   for (const { stage, from, to } of edits) {
-    if (occurrences(changed[stage], from) === 1)
+    const found = occurrences(changed[stage], from);
+    if (found === 1)
       changed[stage] = changed[stage].replace(from, () => to);
-    else if (occurrences(changed[stage], from) !== 0 || occurrences(changed[stage], to) !== 1)
+    else if (found !== 0 || occurrences(changed[stage], to) !== 1)
       return { problem: phrase('experiments.noLongerApplies', number, pairFiles[stage], from) };
   }
   return { pair: changed };
@@ -99,8 +101,7 @@ export function experimentGiving(pair, shipped) {
   const index = experiments.findIndex(({ edits }, i) => {
     if (!edits)
       return false;
-    const made = applyExperiment(i + 1, shipped, shipped).pair;
-    return made.vert === pair.vert && made.frag === pair.frag;
+    return samePair(applyExperiment(i + 1, shipped, shipped).pair, pair);
   });
   return index + 1;
 }

@@ -68,7 +68,7 @@ struct Canvas {
     glm::mat4 toClip;
     glm::vec2 size;
     float scale;  // drawing-buffer pixels per CSS pixel
-    std::vector<ShapeVertex> triangles;
+    std::vector<ShapeVertex>& triangles;
 
     glm::vec2 pixel(const glm::vec3& p) const
     {
@@ -172,7 +172,8 @@ void addFaceFrames(Canvas& canvas, const glm::mat4& modelView)
 // rotation turns it back into the cube's space.
 void addLight(Canvas& canvas, const glm::mat4& modelView)
 {
-    const glm::vec3 towardsLight = glm::normalize(glm::vec3(1, 1, 1)) * glm::mat3(modelView);
+    const glm::vec3 fromLight0(light_position[0], light_position[1], light_position[2]);
+    const glm::vec3 towardsLight = glm::normalize(fromLight0) * glm::mat3(modelView);
     arrow(canvas, glm::vec3(0), lightLength * towardsLight, yellow);
 }
 
@@ -215,8 +216,11 @@ void drawTangentFramesIfShown(const glm::mat4& modelView)
 {
     if (!framesShown || (!program.prog && !buildProgram()))
         return;
+    // Every frame's arrows in one vector, which keeps its room.
+    static std::vector<ShapeVertex> triangles;
+    triangles.clear();
     const glm::vec2 size(drawingBufferSize());
-    Canvas canvas{projection * modelView, size, size.x / 400, {}};
+    Canvas canvas{projection * modelView, size, size.x / canvasSize, triangles};
     addFaceFrames(canvas, modelView);
     addLight(canvas, modelView);
     drawTriangles(canvas.triangles);

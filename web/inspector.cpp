@@ -52,11 +52,13 @@ Copy probe{probeFiles, false, {0, 0, 0}, {}, -1, "inspectorSlot"};
 float valueScale = 1;
 std::string lastFailure;  // the driver's first line about the last copy that failed
 
+// The copy deleted, and not wanted again.
 void drop(Copy& copy)
 {
     deleteShaderProgram(copy.program);
     copy.program = {0, 0, 0};
     copy.inputs.program = 0;
+    copy.wanted = false;
 }
 
 // Builds `copy` from its files: 0 if built, else the file at fault (1, 2;
@@ -66,7 +68,6 @@ void drop(Copy& copy)
 int build(Copy& copy)
 {
     drop(copy);
-    copy.wanted = false;
     if (contextIsLost())
         return -1;
     const BuiltPair built = buildPairFrom(copy.files[0], copy.files[1]);
@@ -168,8 +169,8 @@ bool makeTargets(int width, int height, int columns)
 // 400 x 400 canvas; OpenGL counts rows from the bottom.
 void bufferPixel(int width, int height, int* x, int* y)
 {
-    *x = int(std::floor((pinX + 0.5) * width / 400.0));
-    *y = height - 1 - int(std::floor((pinY + 0.5) * height / 400.0));
+    *x = int(std::floor((pinX + 0.5) * width / double(canvasSize)));
+    *y = height - 1 - int(std::floor((pinY + 0.5) * height / double(canvasSize)));
 }
 
 // Draws slot `slot` at pixel (x, y) of the scene target and copies that
@@ -262,7 +263,6 @@ EMSCRIPTEN_KEEPALIVE int webShowValue(float scale)
 EMSCRIPTEN_KEEPALIVE void webShowPicture()
 {
     drop(shown);
-    shown.wanted = false;
     redrawIfPaused();
 }
 
@@ -288,7 +288,6 @@ EMSCRIPTEN_KEEPALIVE int webProbeValues(int count)
     const glm::ivec2 size = drawingBufferSize();
     if (outcome == 0 && !makeTargets(size.x, size.y, valueCount + 1)) {
         drop(probe);
-        probe.wanted = false;
         return -2;
     }
     redrawIfPaused();
@@ -299,7 +298,7 @@ EMSCRIPTEN_KEEPALIVE int webProbeValues(int count)
 // off the canvas, unpins it.
 EMSCRIPTEN_KEEPALIVE void webPinProbe(int x, int y)
 {
-    pinned = x >= 0 && y >= 0 && x < 400 && y < 400;
+    pinned = x >= 0 && y >= 0 && x < canvasSize && y < canvasSize;
     pinX = x;
     pinY = y;
     readings.clear();

@@ -17,13 +17,13 @@
 // the value, turning or paused, the angle), and the probe's reading is read
 // out once each time the probe moves.
 import { analysePair, paint, probePair, showPair } from './pair-values.js';
+import { samePair } from './saved.js';
 import { onSwitch, phrase, put, putAttribute, text } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 
 // The cube's faces in the program's order (box_vertex).
 const faceName = (face) => phrase(`inspector.faces.${face}`);
-const stageFiles = { frag: 'emboss_mapping.frag', vert: 'emboss_mapping.vert' };
 
 // The value painted in full colour, doubled or halved by Wider and
 // Narrower, from where each kind of value starts: for a number, an eighth,
@@ -36,6 +36,7 @@ const scaleLimits = [1 / 1024, 1024];
 
 let program = null;
 let pair = null;          // the pair in use
+let pairIsShipped = false;
 let analysis = { values: [], left: [], problem: null };
 let chosen = null;        // { stage, label } of the value shown, or null for the picture
 let scale = 1;            // from startScale, whenever a value is chosen
@@ -73,7 +74,7 @@ function fillShowList() {
     count.set(`${value.stage} ${value.label}`, (count.get(`${value.stage} ${value.label}`) ?? 0) + 1);
   for (const stage of ['frag', 'vert']) {
     const group = document.createElement('optgroup');
-    group.label = stageFiles[stage];
+    group.label = program.pairFiles[stage];
     analysis.values.forEach((value, index) => {
       if (value.stage === stage)
         group.append(option(value, index, count.get(`${stage} ${value.label}`) > 1));
@@ -85,7 +86,7 @@ function fillShowList() {
   list.value = index < 0 ? '' : String(index);
   put($('left-out'), analysis.left.length
     ? phrase('inspector.notListed',
-      analysis.left.map((v) => phrase('inspector.notListedItem', v.name, stageFiles[v.stage], v.reason)))
+      analysis.left.map((v) => phrase('inspector.notListedItem', v.name, program.pairFiles[v.stage], v.reason)))
     : null);
 }
 
@@ -165,8 +166,9 @@ export function pairChanged(newPair, { now = false } = {}) {
 function readNewPair() {
   if (unread === null)
     return false;
-  const same = pair && unread.vert === pair.vert && unread.frag === pair.frag;
+  const same = samePair(pair, unread);
   pair = unread;
+  pairIsShipped = samePair(pair, window.emboss.shipped);
   unread = null;
   analysis = same ? analysis : analysePair(pair);
   say(analysis.problem);
@@ -246,10 +248,12 @@ function showReading() {
     $('probe-said').replaceChildren();
     return;
   }
-  if (!probeReady)
+  // A new reading comes ten times a second at most: none is copied out
+  // before there is one.
+  if (!probeReady || program.probeReadingsTaken() === lastTaken)
     return;
   const reading = program.probeReading(analysis.values.length);
-  if (!reading || reading.taken === lastTaken)
+  if (!reading)
     return;
   lastTaken = reading.taken;
   const where = phrase('inspector.pixel', pin.x, pin.y);
@@ -276,7 +280,7 @@ function valueItem(value, components) {
   const item = document.createElement('li');
   const shown = components.slice(0, value.components).map((v) => componentText(value, v));
   const code = (words) => Object.assign(document.createElement('code'), { textContent: words });
-  item.append(code(value.label), ` (${stageFiles[value.stage]}) = `,
+  item.append(code(value.label), ` (${program.pairFiles[value.stage]}) = `,
     code(shown.length > 1 ? `(${shown.join(', ')})` : shown[0]));
   return item;
 }
@@ -300,25 +304,29 @@ function moveProbe(event) {
 function showFrames() {
   const on = $('frames').checked;
   program.showTangentFrames(on);
-  describeFrames();
+  $('frames-key').hidden = !on;
+  mirroredNamed = -1;
+  if (on)
+    nameMirroredFaces();
 }
 
-function describeFrames() {
-  const on = $('frames').checked;
-  $('frames-key').hidden = !on;
-  if (!on)
+let mirroredNamed = -1;  // the faces (a bit each) that the key names as mirrored
+
+// The mirrored faces in view change a few times a turn: they are named
+// again only then.
+function nameMirroredFaces() {
+  const { mirrored } = program.facesShown();
+  if (mirrored === mirroredNamed)
     return;
-  const faces = program.facesShown();
-  const mirrored = [0, 1, 2, 3, 4, 5].filter((face) => faces.mirrored & (1 << face)).map(faceName);
-  put($('frames-mirrored'),
-    mirrored.length ? phrase('inspector.mirrored', mirrored) : phrase('inspector.noneMirrored'));
+  mirroredNamed = mirrored;
+  const named = [0, 1, 2, 3, 4, 5].filter((face) => mirrored & (1 << face)).map(faceName);
+  put($('frames-mirrored'), named.length ? phrase('inspector.mirrored', named) : phrase('inspector.noneMirrored'));
 }
 
 // The canvas's name: what it shows, turning or paused, at which angle.
 function describeCanvas() {
   const value = analysis.values.find((v) => sameValue(v, chosen));
-  const shipped = Boolean(pair) && window.emboss.isShipped(pair);
-  const what = value ? phrase('canvas.value', value.label) : phrase('canvas.picture', shipped);
+  const what = value ? phrase('canvas.value', value.label) : phrase('canvas.picture', pairIsShipped);
   putAttribute($('canvas'), 'aria-label', phrase('canvas.state', what, program.shownAngle(), program.isPaused()));
 }
 
@@ -327,13 +335,12 @@ function describeCanvas() {
 const rate = { frames: 0, time: 0 };
 
 function showFigures(now) {
-  const paused = program.isPaused();
   put($('angle-shown'), phrase('controls.angleShown', program.shownAngle()));
   if (now - rate.time < 1000)
     return;
   const frames = program.framesDrawn();
   const drawn = frames - rate.frames;
-  put($('figures'), paused || drawn === 0
+  put($('figures'), program.isPaused() || drawn === 0
     ? phrase('inspector.paused')
     : phrase('inspector.rate', drawn * 1000 / (now - rate.time), (now - rate.time) / drawn));
   rate.frames = frames;
@@ -355,9 +362,10 @@ function speakAgain() {
 function everyAnimationFrame(now) {
   requestAnimationFrame(everyAnimationFrame);
   showFigures(now);
-  showReading();
+  if (pin)
+    showReading();
   if ($('frames').checked)
-    describeFrames();
+    nameMirroredFaces();
 }
 
 export function startInspector(labProgram, pairInUse) {

@@ -85,7 +85,7 @@ function createEditors() {
   for (const stage of ['vert', 'frag']) {
     editors[stage] = createEditor({
       parent: $(`editor-${stage}`),
-      name: `emboss_mapping.${stage}`,
+      name: program.pairFiles[stage],
       text: lab.start.editors[stage],
       maxLength: maxStageBytes,
       onApply: apply,

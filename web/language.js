@@ -59,10 +59,9 @@ const listeners = [];
 export const text = (message) => wordsIn(current, message);
 export const editorPhrases = () => languages[current].editor;
 
-// `message` as the text of `element`, with `code` in backticks as code.
-function fill(element, message) {
-  const parts = text(message).split('`');
-  element.replaceChildren(...parts.map((part, i) => {
+// `words` as the text of `element`, with `code` in backticks as code.
+function fill(element, words) {
+  element.replaceChildren(...words.split('`').map((part, i) => {
     if (i % 2 === 0)
       return part;
     const code = document.createElement('code');
@@ -71,16 +70,17 @@ function fill(element, message) {
   }));
 }
 
-// The element is left alone where it says that already: the angle and the
-// probe's lines are put every frame, and a page that rewrote them all each
-// time cost WebKit a few frames a second.
+// The element is left alone where it says that already: the angle is put
+// every frame, and a page that rewrote its texts each frame cost WebKit a
+// few frames a second.
 function write(element, slot, message) {
   const words = text(message);
+  const plain = words.replaceAll('`', '');
   if (slot === '') {
-    if (element.textContent !== words.replaceAll('`', ''))
-      fill(element, message);
-  } else if (element.getAttribute(slot) !== words.replaceAll('`', '')) {
-    element.setAttribute(slot, words.replaceAll('`', ''));
+    if (element.textContent !== plain)
+      fill(element, words);
+  } else if (element.getAttribute(slot) !== plain) {
+    element.setAttribute(slot, plain);
   }
 }
 

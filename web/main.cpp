@@ -75,8 +75,8 @@ float shownAngle = 0;  // the spin angle of the frame on the canvas
 // The OpenGL 2.0 state the desktop pair reads through its compatibility
 // names, with the values the desktop program gives it or OpenGL's defaults
 // where it gives none: light 0 from (1, 1, 1), fixed in eye space; the
-// front material's specular colour (white) and shininess (50).
-const float light_position[4] = {1, 1, 1, 0};
+// front material's specular colour (white) and shininess (50); light 0's
+// position is in scene.h.
 const float lightAmbient[4] = {0, 0, 0, 1};                // light 0's default
 const float lightModelAmbient[4] = {0.2f, 0.2f, 0.2f, 1};  // the default
 const float lightDiffuse[4] = {1, 1, 1, 1};                // light 0's default
@@ -388,7 +388,6 @@ void drawFrameAt(float angle)
 // buffer has devicePixelRatio times as many pixels each way, so that a
 // high-density screen shows them one to one. The ratio changes when the page
 // moves to another screen or is zoomed, so it is looked at every frame.
-const int canvasSize = 400;
 double pixelRatio = 0;
 
 void followPixelDensity()

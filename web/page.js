@@ -42,21 +42,16 @@ const lab = {
   // or linked pair, a line about a link that could not be used, and the
   // experiment a link named.
   start: { editors: null, report: null, notice: null, experiment: 0 },
-  isShipped: (pair) => isShipped(pair),
   link: null,
   linkProblem: null,
-  language: {
-    text: language.text, put: language.put, putAttribute: language.putAttribute, onSwitch: language.onSwitch,
-    editorPhrases: language.editorPhrases,
-  },
+  language,
 };
 window.emboss = lab;
 
 const kept = { editors: null, inUse: null };
 let pendingPair = null;  // applied while the context was gone
 
-const sameAs = (a, b) => a.vert === b.vert && a.frag === b.frag;
-const isShipped = (pair) => sameAs(pair, lab.shipped);
+const isShipped = (pair) => saved.samePair(pair, lab.shipped);
 
 async function fetchRuntimeFiles() {
   const names = [program.pairFiles.vert, program.pairFiles.frag, ...program.imageFiles];

@@ -13,11 +13,12 @@
 import { parse } from '@shaderfrog/glsl-parser/index.js';
 
 import { phrase } from './phrase.js';
-import { maxStageBytes } from './saved.js';
+import { pairFiles } from './program.js';
+import { maxStageBytes, samePair } from './saved.js';
 
 const stages = {
-  vert: { file: 'emboss_mapping.vert', parserStage: 'vertex' },
-  frag: { file: 'emboss_mapping.frag', parserStage: 'fragment' },
+  vert: { file: pairFiles.vert, parserStage: 'vertex' },
+  frag: { file: pairFiles.frag, parserStage: 'fragment' },
 };
 
 // The page sets these uniforms by name, so they cannot move aside for a
@@ -586,7 +587,7 @@ function copyOrPair(pair, analysis, makeCopy) {
 // copied (into a worker, say) or the pair has changed since.
 function readingFor(pair, analysis) {
   const known = readings.get(analysis);
-  if (known && known.pair.vert === pair?.vert && known.pair.frag === pair?.frag)
+  if (known && samePair(known.pair, pair))
     return known;
   const reading = readPair(pair);
   return reading.problem ? null : reading;

@@ -17,6 +17,9 @@ const linkPrefix = '#pair=';
 
 export const byteLength = (text) => new TextEncoder().encode(text).length;
 
+// Whether `a` and `b` are the same pair (either may be null: no pair).
+export const samePair = (a, b) => Boolean(a && b) && a.vert === b.vert && a.frag === b.frag;
+
 // The page's address without its fragment: what every link starts with.
 export const pageAddress = () => location.href.split('#')[0];
 

@@ -11,6 +11,13 @@
 
 #include "shaders.h"
 
+// The canvas's size in CSS pixels, as the desktop window's is in pixels.
+inline constexpr int canvasSize = 400;
+
+// Light 0's position in eye space, as the desktop program gives it: a
+// directional light from (1, 1, 1).
+inline constexpr float light_position[4] = {1, 1, 1, 0};
+
 // Where a linked program's inputs are; -1 for one it does not have.
 struct PairInputs {
     GLuint program;
