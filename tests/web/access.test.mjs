@@ -8,7 +8,7 @@ import { after, test } from 'node:test';
 import { audit } from './accessibility.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import { launchBrowser, sharedBrowser } from './harness.mjs';
-import { everyPartInUse, labState, openLabPage } from './lab-page.mjs';
+import { applied, everyPartInUse, labState, openLabPage } from './lab-page.mjs';
 
 const shared = sharedBrowser();
 let polish = null;
@@ -121,7 +121,7 @@ test('Tab reaches every control in the page\'s order with its focus shown, and t
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.emboss.program.pairInUse().vert.includes('embossShift = 6.0 / 256.0'), null,
     { guard: hangGuards.labAnswers });
-  assert.equal((await labState(page)).status, 'Applied: the cube is drawn with this pair.');
+  assert.equal((await labState(page)).status, applied);
 
   // An edit typed in an editor and applied from there.
   await tabTo(page, 'editor-frag');

@@ -2,15 +2,13 @@
 // browser: what each changes in the shipped pair, that a pair the student
 // has changed gets the change or none of it, and the links that name them.
 // experiments.test.mjs checks them on the page.
-import fs from 'node:fs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { applyExperiment, experimentFromAddress, experimentGiving, experiments } from '../../web/experiments.js';
 import { wordsIn } from '../../web/language.js';
+import { shipped } from './shipped.mjs';
 
-const read = (name) => fs.readFileSync(new URL(`../../data/${name}`, import.meta.url), 'utf8');
-const shipped = { vert: read('emboss_mapping.vert'), frag: read('emboss_mapping.frag') };
 
 // The lines of `after` that differ from `before`'s, by stage, as
 // "number: text"; a change keeps every line's number.

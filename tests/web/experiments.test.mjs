@@ -5,23 +5,17 @@
 // longer fits the student's pair changes nothing. experiment-edits.test.mjs
 // checks the changes themselves, without a browser.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
 import { applyExperiment, experiments } from '../../web/experiments.js';
 import { clearlyVisible, faces, pointOn, project } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
-import { frameAt, frameDrawnBy, root, sharedBrowser } from './harness.mjs';
-import { labShown, labState, openLabPage, sameFrame, statusReads } from './lab-page.mjs';
+import { frameAt, frameDrawnBy, sharedBrowser } from './harness.mjs';
+import { applied, labShown, labState, openLabPage, sameFrame, statusReads } from './lab-page.mjs';
+import { shipped } from './shipped.mjs';
 
 const shared = sharedBrowser();
 
-const shipped = {
-  vert: fs.readFileSync(path.join(root, 'data/emboss_mapping.vert'), 'utf8'),
-  frag: fs.readFileSync(path.join(root, 'data/emboss_mapping.frag'), 'utf8'),
-};
-const applied = 'Applied: the cube is drawn with this pair.';
 const made = (number, pair = shipped) => applyExperiment(number, pair, shipped).pair;
 const numberOf = (key) => experiments.findIndex((e) => e.key === key) + 1;
 

@@ -5,24 +5,20 @@
 // the probe reads is checked against the viewer's geometry worked out here
 // (geometry.mjs), not against the page's own arithmetic.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
 import { paintedColour } from '../../web/pair-values.js';
 import { dot, expectCube, faces, pointOn, project, rotateToEye, towardsLight } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import {
-  frameAt, frameDrawnBy, openPage, root, sharedBrowser, waitForFrames, waitForMoreFrames,
+  frameAt, frameDrawnBy, openPage, sharedBrowser, waitForFrames, waitForMoreFrames,
 } from './harness.mjs';
+import { applied } from './lab-page.mjs';
 import { expectReferenceFrame } from './reference.mjs';
+import { shipped } from './shipped.mjs';
 
 const shared = sharedBrowser();
 
-const shipped = {
-  vert: fs.readFileSync(path.join(root, 'data/emboss_mapping.vert'), 'utf8'),
-  frag: fs.readFileSync(path.join(root, 'data/emboss_mapping.frag'), 'utf8'),
-};
 
 // The ids of the controls whose accessible names the student reads, found
 // by those names: a <select> or listbox named by its <label>, a checkbox
@@ -329,7 +325,7 @@ test('what the pair applied no longer has, or the page cannot read, goes back to
   // picture only, and why; the lab goes on.
   await applyFrag(shipped.frag.replace('const float reliefGain = 2.0;', '#define GAIN 2.0\nconst float reliefGain = GAIN;'));
   assert.equal(await page.evaluate(() => document.getElementById('status').textContent),
-    'Applied: the cube is drawn with this pair.');
+    applied);
   await page.waitForFunction(() => /#define/.test(document.getElementById('show-status').textContent), null,
     { guard: hangGuards.labAnswers });
   assert.deepEqual(await showOptions(page, controls.show), [{ text: 'the picture', group: null }]);

@@ -4,6 +4,9 @@
 import { hangGuards } from './hang-guards.mjs';
 import { openPage, startServer } from './harness.mjs';
 
+// The lab's status line after an Apply that built, as a student reads it.
+export const applied = 'Applied: the cube is drawn with this pair.';
+
 // Until the program draws and the lab is shown with its editors.
 export function labShown(page) {
   return page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&

@@ -5,19 +5,18 @@
 // its pages on an origin of its own (a test server of its own), so that
 // what one test leaves in the browser's storage no other test sees.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { after, test } from 'node:test';
 import zlib from 'node:zlib';
 
 import { expectCube, projectedHull } from './geometry.mjs';
 import { hangGuards } from './hang-guards.mjs';
 import {
-  angleAfter, engineName, frameAt, frameDrawnBy, glError, pageLines, root, sharedBrowser, spinState, tgaFromRgb,
+  angleAfter, engineName, frameAt, frameDrawnBy, glError, pageLines, sharedBrowser, spinState, tgaFromRgb,
   waitForAnimationFrames, waitForMoreFrames,
 } from './harness.mjs';
-import { labShown, labState, openLabPage, sameFrame, statusReads } from './lab-page.mjs';
+import { applied, labShown, labState, openLabPage, sameFrame, statusReads } from './lab-page.mjs';
 import { expectReferenceFrame } from './reference.mjs';
+import { shipped } from './shipped.mjs';
 
 // The page that several tests share (reusedLab below), closed before the
 // browser is: hooks run in the order they are added.
@@ -28,15 +27,10 @@ after(async () => {
 });
 const shared = sharedBrowser();
 
-const shipped = {
-  vert: fs.readFileSync(path.join(root, 'data/emboss_mapping.vert'), 'utf8'),
-  frag: fs.readFileSync(path.join(root, 'data/emboss_mapping.frag'), 'utf8'),
-};
 const stages = ['vert', 'frag'];
 const fileName = { vert: 'emboss_mapping.vert', frag: 'emboss_mapping.frag' };
 
 // The lab's status lines, as a student reads them.
-const applied = 'Applied: the cube is drawn with this pair.';
 const didNotBuild = 'The pair did not build; the cube keeps the last pair that built.';
 const lostBeforeDrawn =
   'The WebGL context was lost before the new pair drew a frame; the cube is back on the pair before it.';

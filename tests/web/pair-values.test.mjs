@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 
 import { wordsIn } from '../../web/language.js';
 import { analysePair as readPair, paint, paintedColour, probePair, showPair, uniformNames } from '../../web/pair-values.js';
+import { shipped } from './shipped.mjs';
 
 // The analysis with its problem and its reasons in the page's English, as
 // a student reads them there (code as code, without its backticks); the
@@ -27,7 +28,6 @@ function analysePair(pair) {
 
 const root = new URL('../../', import.meta.url);
 const read = (path) => readFileSync(new URL(path, root), 'utf8');
-const shipped = { vert: read('data/emboss_mapping.vert'), frag: read('data/emboss_mapping.frag') };
 const preambles = { vert: read('web/preamble.vert'), frag: read('web/preamble.frag') };
 
 // ---------------------------------------------------------------------
